@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "element.h"
+#include "layout.h"
+#include "timer.h"
+
+namespace mj {
+
+using Word = std::uint16_t;
+
+// Virtual-key codes the rules look at.
+namespace vk {
+constexpr Word Space = 32;
+constexpr Word Left = 37;
+constexpr Word Up = 38;
+constexpr Word Right = 39;
+constexpr Word Down = 40;
+} // namespace vk
+
+struct TShiftState {
+    bool Shift = false;
+    bool Ctrl = false;
+    bool Alt = false;
+    friend bool operator==(const TShiftState&, const TShiftState&) = default;
+};
+
+// The monster's walking direction; no value besides these two ever occurs.
+enum class TPatrolDirection : std::uint8_t { Left = 0, Right = 1 };
+
+// The two things the rules ask of the window they live in.
+class WindowPort {
+public:
+    // Returns when the player has dismissed the message; ticks may be handled meanwhile.
+    virtual void ShowLostMessage(const std::string& text) = 0;
+    // The program ends once the running handler has returned.
+    virtual void CloseMainWindow() = 0;
+
+protected:
+    ~WindowPort() = default;
+};
+
+using TKeyEvent = std::function<void(TObject* Sender, Word& Key, TShiftState Shift)>;
+
+// The main window's scene and its rules. Every element is a named member created from the
+// stored layout; the handlers read every value afresh at each step, because the lost
+// message lets timer handlers run in the middle of a key-down.
+class TForm1 : public TObject {
+public:
+    static constexpr const char* LostText = "-------------Verloren-----------";
+
+    TForm1(const Layout& layout, WindowPort& window, TimerPort& timers);
+    ~TForm1() override;
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
+
+    TImage Image1;
+    TImage Image2;
+    TImage Image3;
+    TImage Image4;
+    TLabel Label1;
+    TLabel Label2;
+    TLabel Label3;
+    TProgressBar ProgressBar1;
+    TProgressBar ProgressBar2;
+    TProgressBar ProgressBar3;
+    TTimer Timer1;
+    TTimer Timer2;
+
+    // One value for the whole run; there is exactly one main window per run.
+    TPatrolDirection PatrolDirection = TPatrolDirection::Left;
+
+    void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+    void Timer1Timer(TObject* Sender);
+    void Timer2Timer(TObject* Sender);
+
+    // The window's key-down event, wired by the layout.
+    TKeyEvent OnKeyDown;
+
+    // Entry points for the shell: one platform event each.
+    void KeyDown(Word key, TShiftState shift);
+    void ScrollBy(int dx, int dy);
+
+    // The visible elements from bottom to top, as the layout orders them.
+    const std::vector<TElement*>& Controls() const { return controls_; }
+    void SetObserver(ElementObserver* observer);
+
+private:
+    bool InStrikeZone(int x) const;
+    int BeamTip() const;
+    int FigureFront() const;
+    void Wire(const Layout& layout);
+
+    WindowPort& window_;
+    std::vector<TElement*> controls_;
+};
+
+} // namespace mj

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "element.h"
+
+namespace mj {
+
+// The stored window layout as plain values. The shell reads it from the program's
+// resources; the rules' code holds none of these numbers.
+struct ImageSpec {
+    std::string Name;
+    TRect Bounds;
+    TImage::Looks Looks;
+};
+
+struct LabelSpec {
+    std::string Name;
+    TRect Bounds;
+    std::string Caption;
+    bool AutoSize = true;
+};
+
+struct ProgressBarSpec {
+    std::string Name;
+    TRect Bounds;
+    int Min = 0;
+    int Max = 100;
+    int Position = 0;
+};
+
+struct TimerSpec {
+    std::string Name;
+    int Interval = 1000;
+    bool Enabled = true;
+    std::string OnTimer;  // name of the handler that serves its ticks
+};
+
+struct FormSpec {
+    std::string Name;
+    std::string ClassName;
+    std::string Caption;
+    TRect Bounds;  // outer bounds of the window, frame included
+    std::string FontName;
+    int FontHeight = 11;  // character height in pixels at the design density
+    int PixelsPerInch = 96;
+    int TextHeight = 13;  // height of "0" in the stored font at the design density
+    bool AutoScroll = true;
+    std::map<std::string, std::string> Events;  // event name -> handler name
+};
+
+struct Layout {
+    FormSpec Form;
+    std::vector<ImageSpec> Images;
+    std::vector<LabelSpec> Labels;
+    std::vector<ProgressBarSpec> ProgressBars;
+    std::vector<TimerSpec> Timers;
+    // Names of the visible elements from bottom to top: the order they are painted in.
+    std::vector<std::string> ControlOrder;
+};
+
+// A layout that does not describe the main window: named element missing, unknown handler.
+class ELayoutError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+} // namespace mj

@@ -1,0 +1,235 @@
+// Drives the rules headless from a script on standard input, one command a line, and
+// prints the scene after each: the regression harness of the game.
+
+#include <charconv>
+#include <cstdint>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "form.h"
+#include "layout_loader.h"
+
+namespace {
+
+using mj::TForm1;
+
+struct Unreadable {
+    std::size_t lineNo;
+    std::string line;
+};
+
+struct Command {
+    enum Kind { Key, Tick1, Tick2, Scroll, NoTimers, Timers, Dismiss } kind;
+    long long a = 0;
+    long long b = 0;
+};
+
+std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    for (std::string w; in >> w;) {
+        words.push_back(w);
+    }
+    return words;
+}
+
+std::optional<long long> Number(const std::string& s, long long lo, long long hi, bool sign) {
+    const char* first = s.data();
+    const char* last = s.data() + s.size();
+    if (sign && first != last && *first == '+') {
+        ++first;
+    }
+    if (first == last || (!sign && *first == '-')) {
+        return std::nullopt;
+    }
+    long long v = 0;
+    auto [ptr, ec] = std::from_chars(first, last, v);
+    if (ec != std::errc() || ptr != last || v < lo || v > hi) {
+        return std::nullopt;
+    }
+    return v;
+}
+
+std::optional<Command> Parse(const std::vector<std::string>& w) {
+    const auto bare = [&](Command::Kind k) -> std::optional<Command> {
+        if (w.size() != 1) {
+            return std::nullopt;
+        }
+        return Command{k};
+    };
+    if (w[0] == "key") {
+        if (w.size() != 2) {
+            return std::nullopt;
+        }
+        auto n = Number(w[1], 0, 65535, false);
+        return n ? std::optional<Command>(Command{Command::Key, *n}) : std::nullopt;
+    }
+    if (w[0] == "scroll") {
+        if (w.size() != 3) {
+            return std::nullopt;
+        }
+        auto dx = Number(w[1], INT32_MIN, INT32_MAX, true);
+        auto dy = Number(w[2], INT32_MIN, INT32_MAX, true);
+        return dx && dy ? std::optional<Command>(Command{Command::Scroll, *dx, *dy})
+                        : std::nullopt;
+    }
+    if (w[0] == "tick1") {
+        return bare(Command::Tick1);
+    }
+    if (w[0] == "tick2") {
+        return bare(Command::Tick2);
+    }
+    if (w[0] == "notimers") {
+        return bare(Command::NoTimers);
+    }
+    if (w[0] == "timers") {
+        return bare(Command::Timers);
+    }
+    if (w[0] == "dismiss") {
+        return bare(Command::Dismiss);
+    }
+    return std::nullopt;
+}
+
+class Replay final : public mj::WindowPort, public mj::TimerPort {
+public:
+    explicit Replay(std::istream& in) : in_(in) {}
+
+    int Run() {
+        form_.emplace(mj::LoadStoredLayout(), *this, *this);
+        PrintState();
+        while (auto cmd = Read()) {
+            Handle(*cmd);
+            if (closed_) {
+                break;
+            }
+        }
+        return 0;
+    }
+
+    // WindowPort: the message stays up while the script goes on, until it dismisses it.
+    void ShowLostMessage(const std::string&) override {
+        Print("lost");
+        lostShowing_ = true;
+        while (auto cmd = Read()) {
+            if (cmd->kind == Command::Dismiss) {
+                break;
+            }
+            Handle(*cmd);
+        }
+        lostShowing_ = false;
+    }
+    void CloseMainWindow() override {
+        Print("closed");
+        closed_ = true;
+    }
+
+    // TimerPort: ticks come from the script, so a timer only needs to know it may tick.
+    bool Acquire(mj::TTimer&) override { return timersAvailable_; }
+    void Release(mj::TTimer&) override {}
+
+private:
+    std::optional<Command> Read() {
+        std::string line;
+        while (std::getline(in_, line)) {
+            ++lineNo_;
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            const std::vector<std::string> w = Words(line);
+            if (w.empty() || w[0][0] == '#') {
+                continue;
+            }
+            auto cmd = Parse(w);
+            if (!cmd) {
+                throw Unreadable{lineNo_, line};
+            }
+            return cmd;
+        }
+        return std::nullopt;
+    }
+
+    // A handler that ends with an error reports it as the error box would, then play goes on.
+    template <typename F>
+    void Guarded(F&& handler) {
+        try {
+            handler();
+        } catch (const mj::EOutOfResources& e) {
+            Print(std::string("error ") + e.what() + ".");
+        }
+    }
+
+    void Handle(const Command& c) {
+        TForm1& f = *form_;
+        switch (c.kind) {
+        case Command::Key:
+            if (!lostShowing_) {
+                Guarded([&] { f.KeyDown(static_cast<mj::Word>(c.a), {}); });
+            }
+            break;
+        case Command::Tick1:
+            Guarded([&] { f.Timer1.Tick(); });
+            break;
+        case Command::Tick2:
+            Guarded([&] { f.Timer2.Tick(); });
+            break;
+        case Command::Scroll:
+            f.ScrollBy(static_cast<int>(c.a), static_cast<int>(c.b));
+            break;
+        case Command::NoTimers:
+            timersAvailable_ = false;
+            break;
+        case Command::Timers:
+            timersAvailable_ = true;
+            break;
+        case Command::Dismiss:
+            break;
+        }
+        PrintState();
+    }
+
+    static const char* TimerState(const mj::TTimer& t) {
+        return t.Running() ? "on" : (t.Stuck() ? "stuck" : "off");
+    }
+
+    void PrintState() {
+        const TForm1& f = *form_;
+        std::ostringstream s;
+        s << "figure=" << f.Image2.Left() << ',' << f.Image2.Top() << " beam=" << f.Image3.Left()
+          << ',' << f.Image3.Top() << ',' << f.Image3.Width() << " monster=" << f.Image4.Left()
+          << ',' << f.Image4.Top() << " lives=" << f.ProgressBar1.Position()
+          << " ammo=" << f.ProgressBar2.Position() << " score=" << f.ProgressBar3.Position()
+          << " timer1=" << TimerState(f.Timer1) << " timer2=" << TimerState(f.Timer2)
+          << " dir=" << static_cast<int>(f.PatrolDirection);
+        Print(s.str());
+    }
+
+    static void Print(const std::string& line) { std::cout << line << '\n' << std::flush; }
+
+    std::istream& in_;
+    std::optional<TForm1> form_;
+    std::size_t lineNo_ = 0;
+    bool lostShowing_ = false;
+    bool closed_ = false;
+    bool timersAvailable_ = true;
+};
+
+} // namespace
+
+int main() {
+    std::ios::sync_with_stdio(false);
+    try {
+        Replay replay(std::cin);
+        return replay.Run();
+    } catch (const Unreadable& u) {
+        std::cout << std::flush;
+        std::cerr << "replay: line " << u.lineNo << ": cannot read \"" << u.line << "\"\n";
+        return 2;
+    } catch (const std::exception& e) {
+        std::cerr << "replay: " << e.what() << '\n';
+        return 1;
+    }
+}
