@@ -1,0 +1,54 @@
+#include "messages.h"
+
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+
+namespace mj {
+namespace {
+
+// Centred on the screen rather than over the main window, whatever the window manager
+// would choose for a dialog without a parent.
+class CentredBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect frame = frameGeometry();
+            const QPoint offset = pos() - frame.topLeft();
+            QRect target = frame;
+            target.moveCenter(screen->geometry().center());
+            move(target.topLeft() + offset);
+        }
+    }
+};
+
+std::unique_ptr<QMessageBox> MakeBox(QMessageBox::Icon icon, const QString& title,
+                                     const QString& text) {
+    auto box = std::make_unique<CentredBox>(icon, title, text, QMessageBox::NoButton);
+    QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box->setDefaultButton(ok);
+    box->setEscapeButton(ok);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                        Qt::WindowCloseButtonHint);
+    box->setTextFormat(Qt::PlainText);
+    ok->setFocus();
+    return box;
+}
+
+} // namespace
+
+std::unique_ptr<QMessageBox> MakeLostBox(const QString& title, const QString& text) {
+    return MakeBox(QMessageBox::NoIcon, title, text);
+}
+
+std::unique_ptr<QMessageBox> MakeErrorBox(const QString& title, const QString& errorText) {
+    return MakeBox(QMessageBox::Critical, title, errorText + QLatin1Char('.'));
+}
+
+} // namespace mj
