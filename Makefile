@@ -28,5 +28,9 @@ test-asan: deps
 pictures: build
 	@./build/bin/mj_pictures assets
 
+FUZZ_SECONDS ?= 300
+fuzz: deps
+	@./scripts/fuzz.sh $(FUZZ_SECONDS)
+
 clean:
 	@rm -rf build build-asan build-release build-fuzz

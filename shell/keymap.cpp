@@ -102,6 +102,15 @@ TShiftState ShiftStateOf(Qt::KeyboardModifiers m) {
             m.testFlag(Qt::AltModifier)};
 }
 
+TShiftState ShiftStateOf(const QKeyEvent& e) {
+    // Qt leaves a modifier key's own bit out of its press; the key is held all the same.
+    TShiftState s = ShiftStateOf(e.modifiers());
+    s.Shift = s.Shift || e.key() == Qt::Key_Shift;
+    s.Ctrl = s.Ctrl || e.key() == Qt::Key_Control;
+    s.Alt = s.Alt || e.key() == Qt::Key_Alt;
+    return s;
+}
+
 bool IsFocusNavigation(const QKeyEvent& e) {
     const bool tab = e.key() == Qt::Key_Tab || e.key() == Qt::Key_Backtab;
     return tab && !(e.modifiers() & (Qt::ControlModifier | Qt::AltModifier));

@@ -13,6 +13,7 @@ Word VirtualKey(int qtKey, Qt::KeyboardModifiers modifiers);
 inline Word VirtualKey(const QKeyEvent& e) { return VirtualKey(e.key(), e.modifiers()); }
 
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers);
+TShiftState ShiftStateOf(const QKeyEvent& e);
 
 // Tab alone or with Shift belongs to focus navigation and never reaches the rules.
 bool IsFocusNavigation(const QKeyEvent& e);

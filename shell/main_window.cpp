@@ -291,7 +291,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
     if (IsFocusNavigation(*event)) {
         return;
     }
-    RunHandler([&] { form_->KeyDown(VirtualKey(*event), ShiftStateOf(event->modifiers())); });
+    RunHandler([&] { form_->KeyDown(VirtualKey(*event), ShiftStateOf(*event)); });
     // What the window system would still do with the key after the game saw it.
     if (event->key() == Qt::Key_F4 && event->modifiers().testFlag(Qt::AltModifier)) {
         close();

@@ -28,7 +28,10 @@ void drawRoad(Canvas& c, Random& rnd) {
         const int y = rnd.between(4, c.height() - 6);
         const int size = rnd.between(1, 4);
         for (int k = 0; k < size; ++k) {
-            c.set(x + rnd.between(-1, 1), y + rnd.between(-1, 1), kDarkGreen);
+            // One draw per statement: the order of evaluating arguments is unspecified.
+            const int dx = rnd.between(-1, 1);
+            const int dy = rnd.between(-1, 1);
+            c.set(x + dx, y + dy, kDarkGreen);
         }
         if (size >= 3) {
             c.set(x, y - 1, kDarkGreen);

@@ -42,7 +42,9 @@ double sine(double radians) {
     return sum;
 }
 
-double cosine(double radians) { return sine(radians + kPi / 2); }
+double cosine(double radians) {
+    return sine(radians + kPi / 2);
+}
 
 Canvas::Canvas(int width, int height, Rgb fill)
     : width_(width), height_(height),

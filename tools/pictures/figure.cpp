@@ -35,10 +35,19 @@ void drawBackpack(Canvas& c) {
 
 void drawLegs(Canvas& c) {
     // The far leg swings back and is a shade darker.
-    c.fillPolygon({{25, 58}, {37, 58}, {36, 70}, {27, 92}, {23, 109}, {15, 108}, {20, 90}, {25, 72}},
-                  kTrousersShade);
+    c.fillPolygon(
+        {{25, 58}, {37, 58}, {36, 70}, {27, 92}, {23, 109}, {15, 108}, {20, 90}, {25, 72}},
+        kTrousersShade);
     // The near leg steps forward, bending a little at the knee.
-    c.fillPolygon({{29, 58}, {44, 58}, {45, 68}, {47, 84}, {54, 108}, {46, 110}, {39, 87}, {33, 72}},
+    c.fillPolygon({{26, 58},
+                   {45, 58},
+                   {46, 68},
+                   {47, 84},
+                   {54, 108},
+                   {46, 110},
+                   {39, 87},
+                   {33, 72},
+                   {27, 66}},
                   kTrousers);
     c.stroke({{41.5, 64.5}, {42.5, 80.5}, {48.5, 104.5}}, 1, kTrousersShade);
     // Shoes: toes forward; the back foot rolls onto its toes.
@@ -70,8 +79,17 @@ void drawHead(Canvas& c) {
     c.set(47, 13, kSkinShade);
     c.fillRect(41, 17, 3, 1, kSkinShade); // mouth
     // Hair over the top and the back of the head, down to the nape.
-    c.fillPolygon({{46, 6}, {43, 1}, {36, 0}, {30, 1}, {27, 5}, {27, 14}, {29, 19}, {33, 19},
-                   {33, 13}, {36, 9}, {41, 7}},
+    c.fillPolygon({{46, 6},
+                   {43, 1},
+                   {36, 0},
+                   {30, 1},
+                   {27, 5},
+                   {27, 14},
+                   {29, 19},
+                   {33, 19},
+                   {33, 13},
+                   {36, 9},
+                   {41, 7}},
                   kBlack);
     c.fillRect(34, 10, 2, 4, kSkin); // ear
     c.set(35, 11, kSkinShade);
@@ -105,8 +123,9 @@ void drawGun(Canvas& c) {
 
 void drawArm(Canvas& c) {
     // Upper arm in the sleeve, forearm bare, the hand round the grip.
-    c.stroke({{33.5, 28.5}, {42.5, 29.5}}, 8, kShirt);
-    c.stroke({{36.5, 32.5}, {42.5, 32.5}}, 1, kShirtShade);
+    // The sleeve gets a dark rim so the arm stands out against the shirt behind it.
+    c.stroke({{33.5, 28.5}, {42.5, 29.5}}, 9, kShirtShade);
+    c.stroke({{33.5, 28.5}, {42.5, 29.0}}, 6.5, kShirt);
     c.stroke({{45.5, 30.5}, {50.5, 30.5}}, 5, kSkin);
     c.fillEllipse(52.5, 31.0, 3.5, 3.6, kSkin);
     c.fillRect(50, 33, 5, 1, kSkinShade); // knuckles

@@ -6,25 +6,34 @@ namespace pictures {
 namespace {
 
 constexpr int kIconSize = 64;
-// The head with its horns, without the beard below the mouth.
-constexpr int kHeadTop = 0;
-constexpr int kHeadSize = 116;
+// The head with its horns and a little room round them; the beard is left out.
+constexpr int kCropLeft = -4;
+constexpr int kCropTop = -5;
+constexpr int kCropSize = 124;
 
 } // namespace
 
 QImage drawIcon() {
     const Canvas monster = drawMonster();
     const std::vector<bool> outside = monster.outside(kWhite);
-    QImage head(kHeadSize, kHeadSize, QImage::Format_ARGB32);
-    for (int y = 0; y < kHeadSize; ++y) {
-        for (int x = 0; x < kHeadSize; ++x) {
-            const int sy = kHeadTop + y;
-            const Rgb c = monster.at(x, sy);
+    QImage head(kCropSize, kCropSize, QImage::Format_ARGB32);
+    head.fill(qRgba(0, 0, 0, 0));
+    for (int y = 0; y < kCropSize; ++y) {
+        for (int x = 0; x < kCropSize; ++x) {
+            const int sx = kCropLeft + x;
+            const int sy = kCropTop + y;
+            if (!monster.contains(sx, sy)) {
+                continue;
+            }
             // Only the white around the monster becomes transparent; the eyes and fangs
             // stay white, as an icon has no scene to show through them.
-            const bool clear =
-                outside[static_cast<std::size_t>(sy) * kHeadSize + static_cast<std::size_t>(x)];
-            head.setPixel(x, y, clear ? qRgba(0, 0, 0, 0) : qRgba(c.r, c.g, c.b, 255));
+            const std::size_t i =
+                static_cast<std::size_t>(sy) * static_cast<std::size_t>(monster.width()) +
+                static_cast<std::size_t>(sx);
+            if (!outside[i]) {
+                const Rgb c = monster.at(sx, sy);
+                head.setPixel(x, y, qRgba(c.r, c.g, c.b, 255));
+            }
         }
     }
     return head.scaled(kIconSize, kIconSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
