@@ -11,4 +11,9 @@ QString ApplicationTitle(const QString& programPath);
 // True when Qt can open a window here: a display, or a platform chosen explicitly.
 bool HaveDisplay();
 
+// Qt would otherwise turn a denser screen into a device pixel ratio and stretch every
+// picture; the game keeps its pixels and applies its own density rule to the layout.
+// Must run before the application object is created.
+void KeepPixelsUnscaled();
+
 } // namespace mj

@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
     static char fallbackName[] = "monsterjagd";
     char* qtArgv[] = {argc > 0 && argv[0] != nullptr ? argv[0] : fallbackName, nullptr};
     int qtArgc = 1;
+    mj::KeepPixelsUnscaled();
     QApplication app(qtArgc, qtArgv);
 
     const QString title = mj::ApplicationTitle(QCoreApplication::applicationFilePath());

@@ -12,11 +12,21 @@
 #include <vector>
 
 #include "app.h"
+#include "density.h"
 #include "keymap.h"
 #include "layout_loader.h"
 #include "main_window.h"
 
 using namespace mj;
+
+Q_DECLARE_METATYPE(mj::TRect)
+
+namespace QTest {
+template <>
+inline char* toString(const mj::TRect& r) {
+    return qstrdup(QString::asprintf("(%d,%d %dx%d)", r.Left, r.Top, r.Width, r.Height).toUtf8().constData());
+}
+} // namespace QTest
 
 namespace {
 
@@ -93,6 +103,10 @@ private slots:
     void gaugesAreDrawnAboveThePictures();
     void bothBarsShowAtStartAndRangesFollowTheElements();
     void scrollingMovesEveryElement();
+    void windowAndFont();
+    void layoutFollowsScreenDensity();
+    void scaleBoundsRoundsEachEdge_data();
+    void scaleBoundsRoundsEachEdge();
 };
 
 void ShellTest::applicationTitle_data() {
@@ -418,5 +432,73 @@ void ShellTest::scrollingMovesEveryElement() {
     QCOMPARE(f.Image4.Left(), 700);
 }
 
-QTEST_MAIN(ShellTest)
+void ShellTest::windowAndFont() {
+    auto w = Open();
+    QCOMPARE(w->windowTitle(), QStringLiteral("Form1"));
+    // The stored bounds are the outer ones, frame included.
+    QCOMPARE(w->frameGeometry(), QRect(185, 113, 731, 641));
+    if (qRound(w->screen()->logicalDotsPerInch()) == 96) {
+        // The fallback font must keep the stored line height, or the layout would be rescaled.
+        QCOMPARE(QFontMetrics(w->SceneFont()).height(), 13);
+        QCOMPARE(w->Form().Label1.Height(), 13);
+    }
+    const QFontMetrics m(w->SceneFont());
+    QCOMPARE(w->Form().Label2.Width(), m.horizontalAdvance(QStringLiteral("Munition")));
+    QCOMPARE(w->Client()->palette().color(QPalette::Window),
+             QApplication::palette().color(QPalette::Window));
+}
+
+// Run once as stored and once with QT_FONT_DPI=120 (a second CTest entry).
+void ShellTest::layoutFollowsScreenDensity() {
+    auto w = Open();
+    const TForm1& f = w->Form();
+    const int dpi = qRound(w->screen()->logicalDotsPerInch());
+    QCOMPARE(w->SceneFont().pixelSize(), qRound(11.0 * dpi / 96));
+    const int h = QFontMetrics(w->SceneFont()).height();
+    const bool rescaled = dpi != 96 && h != 13;
+    auto expect = [&](TRect stored) { return rescaled ? ScaleBounds(stored, h, 13) : stored; };
+    QCOMPARE(f.Image1.BoundsRect(), expect({40, 48, 957, 612}));
+    QCOMPARE(f.Image3.BoundsRect(), expect({67, 344, 13, 9}));
+    QCOMPARE(f.Image4.BoundsRect(), expect({440, 120, 116, 184}));
+    QCOMPARE(f.ProgressBar3.BoundsRect(), expect({96, 680, 905, 17}));
+    QCOMPARE(w->Gauge(f.ProgressBar3)->geometry(), QRect(expect({96, 680, 905, 17}).Left,
+                                                         expect({96, 680, 905, 17}).Top,
+                                                         expect({96, 680, 905, 17}).Width, 
+                                                         expect({96, 680, 905, 17}).Height));
+    QCOMPARE(w->frameGeometry().size(), QSize(731, 641));  // the window's outer size stays
+    // The rules' distances do not scale: one step right is still 10 pixels.
+    const int left = f.Image2.Left();
+    w->Form().Timer2.SetEnabled(false);
+    QTest::keyClick(w.get(), Qt::Key_Right);
+    QCOMPARE(f.Image2.Left(), left + 10);
+    if (qEnvironmentVariableIsSet("QT_FONT_DPI")) {
+        QVERIFY2(rescaled, "the forced density should rescale the layout");
+    }
+}
+
+void ShellTest::scaleBoundsRoundsEachEdge_data() {
+    QTest::addColumn<TRect>("in");
+    QTest::addColumn<int>("num");
+    QTest::addColumn<int>("den");
+    QTest::addColumn<TRect>("out");
+    QTest::newRow("identity") << TRect{10, 320, 76, 121} << 13 << 13 << TRect{10, 320, 76, 121};
+    QTest::newRow("16/13") << TRect{10, 320, 76, 121} << 16 << 13 << TRect{12, 394, 94, 149};
+    QTest::newRow("edges, not sizes") << TRect{1, 1, 1, 1} << 3 << 2 << TRect{2, 2, 1, 1};
+    QTest::newRow("negative") << TRect{-13, -26, 13, 13} << 16 << 13 << TRect{-16, -32, 16, 16};
+}
+
+void ShellTest::scaleBoundsRoundsEachEdge() {
+    QFETCH(TRect, in);
+    QFETCH(int, num);
+    QFETCH(int, den);
+    QFETCH(TRect, out);
+    QCOMPARE(ScaleBounds(in, num, den), out);
+}
+
+int main(int argc, char** argv) {
+    KeepPixelsUnscaled();  // as the game does before its application object exists
+    QApplication app(argc, argv);
+    ShellTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "shell_test.moc"
