@@ -84,6 +84,8 @@ MainWindow::MainWindow(const Layout& layout, QString title, std::unique_ptr<QtTi
       outerSize_(layout.Form.Bounds.Width, layout.Form.Bounds.Height),
       timers_(timers ? std::move(timers) : std::make_unique<QtTimerPort>()) {
     setWindowTitle(QString::fromStdString(layout.Form.Caption));
+    // The minimised window and the task bar show the program's name, not the caption.
+    setWindowIconText(title_);
     setFocusPolicy(Qt::StrongFocus);
     setBackgroundRole(QPalette::Window);
     setForegroundRole(QPalette::WindowText);

@@ -1,5 +1,6 @@
 #include "messages.h"
 
+#include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
@@ -37,6 +38,10 @@ std::unique_ptr<QMessageBox> MakeBox(QMessageBox::Icon icon, const QString& titl
     box->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                         Qt::WindowCloseButtonHint);
     box->setTextFormat(Qt::PlainText);
+    // The one button sits centred below the text, as message boxes of this kind have it.
+    if (auto* buttons = box->findChild<QDialogButtonBox*>()) {
+        buttons->setCenterButtons(true);
+    }
     ok->setFocus();
     return box;
 }

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -209,7 +210,7 @@ void ShellTest::lostMessageWithTicksRunningUnderIt() {
         QString text, title, button;
         QMessageBox::Icon icon = QMessageBox::Information;
         int buttons = 0;
-        bool defaultAndEscape = false, modal = false;
+        bool defaultAndEscape = false, modal = false, centred = false;
         int figureAfterKey = 0, monsterWhenShown = 0, monsterLater = 0;
     } seen;
     WhenModalShows([&](QMessageBox& box) {
@@ -221,6 +222,8 @@ void ShellTest::lostMessageWithTicksRunningUnderIt() {
         seen.defaultAndEscape = box.defaultButton() == box.buttons().value(0) &&
                                 box.escapeButton() == box.buttons().value(0);
         seen.modal = box.isModal() && box.windowModality() == Qt::ApplicationModal;
+        seen.centred = box.findChild<QDialogButtonBox*>() != nullptr &&
+                       box.findChild<QDialogButtonBox*>()->centerButtons();
         seen.monsterWhenShown = f.Image4.Left();
         // Keys from the window system meant for the main window do not reach the rules now.
         QTest::keyClick(w->windowHandle(), Qt::Key_Right);
@@ -238,6 +241,7 @@ void ShellTest::lostMessageWithTicksRunningUnderIt() {
     QCOMPARE(seen.button, QStringLiteral("OK"));
     QVERIFY(seen.defaultAndEscape);
     QVERIFY(seen.modal);
+    QVERIFY(seen.centred);
     QCOMPARE(seen.figureAfterKey, 140);
     QCOMPARE(seen.monsterWhenShown, 200);
     QVERIFY(seen.monsterLater <= 190);
@@ -435,6 +439,7 @@ void ShellTest::scrollingMovesEveryElement() {
 void ShellTest::windowAndFont() {
     auto w = Open();
     QCOMPARE(w->windowTitle(), QStringLiteral("Form1"));
+    QCOMPARE(w->windowIconText(), QStringLiteral("monsterjagd"));
     // The stored bounds are the outer ones, frame included.
     QCOMPARE(w->frameGeometry(), QRect(185, 113, 731, 641));
     if (qRound(w->screen()->logicalDotsPerInch()) == 96) {
