@@ -92,6 +92,7 @@ public:
         std::string Picture;  // resource name of the bitmap
         bool AutoSize = false;
         bool Transparent = false;
+        friend bool operator==(const Looks&, const Looks&) = default;
     };
 
     TImage(std::string name, TRect bounds, Looks looks)

@@ -15,6 +15,8 @@ struct ImageSpec {
     std::string Name;
     TRect Bounds;
     TImage::Looks Looks;
+
+    friend bool operator==(const ImageSpec&, const ImageSpec&) = default;
 };
 
 struct LabelSpec {
@@ -22,6 +24,8 @@ struct LabelSpec {
     TRect Bounds;
     std::string Caption;
     bool AutoSize = true;
+
+    friend bool operator==(const LabelSpec&, const LabelSpec&) = default;
 };
 
 struct ProgressBarSpec {
@@ -30,6 +34,8 @@ struct ProgressBarSpec {
     int Min = 0;
     int Max = 100;
     int Position = 0;
+
+    friend bool operator==(const ProgressBarSpec&, const ProgressBarSpec&) = default;
 };
 
 struct TimerSpec {
@@ -37,6 +43,8 @@ struct TimerSpec {
     int Interval = 1000;
     bool Enabled = true;
     std::string OnTimer;  // name of the handler that serves its ticks
+
+    friend bool operator==(const TimerSpec&, const TimerSpec&) = default;
 };
 
 struct FormSpec {
@@ -50,6 +58,8 @@ struct FormSpec {
     int TextHeight = 13;  // height of "0" in the stored font at the design density
     bool AutoScroll = true;
     std::map<std::string, std::string> Events;  // event name -> handler name
+
+    friend bool operator==(const FormSpec&, const FormSpec&) = default;
 };
 
 struct Layout {
@@ -60,6 +70,8 @@ struct Layout {
     std::vector<TimerSpec> Timers;
     // Names of the visible elements from bottom to top: the order they are painted in.
     std::vector<std::string> ControlOrder;
+
+    friend bool operator==(const Layout&, const Layout&) = default;
 };
 
 // A layout that does not describe the main window: named element missing, unknown handler.
