@@ -4,6 +4,23 @@
 #include <QApplication>
 #include <QIcon>
 #include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Qt gives up with an abort when the display it was pointed at cannot be reached; the
+// player should get the same plain message as with no display at all.
+void NoDisplayHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtFatalMsg) {
+        std::fputs("monsterjagd: no display found (the one named cannot be reached); run it "
+                   "on a desktop, or under xvfb-run\n",
+                   stderr);
+        std::_Exit(1);
+    }
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+} // namespace
 
 #include "app.h"
 #include "layout_loader.h"
@@ -21,7 +38,9 @@ int main(int argc, char** argv) {
     char* qtArgv[] = {argc > 0 && argv[0] != nullptr ? argv[0] : fallbackName, nullptr};
     int qtArgc = 1;
     mj::KeepPixelsUnscaled();
+    const QtMessageHandler standard = qInstallMessageHandler(NoDisplayHandler);
     QApplication app(qtArgc, qtArgv);
+    qInstallMessageHandler(standard);
 
     const QString title = mj::ApplicationTitle(QCoreApplication::applicationFilePath());
     QCoreApplication::setApplicationName(title);

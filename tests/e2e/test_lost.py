@@ -1,0 +1,199 @@
+#!/usr/bin/env python3
+"""Four contacts lose the game: the lost box shows, blocks the main window's keys while the
+timers go on, and Enter (or Esc, or the space bar: the case to run) ends the program with
+status 0.
+
+The figure is parked at Top 320, below the throw-back band, and the monster is left to walk
+into reach. Only the space bar is pressed in contact: it widens the beam before the tests,
+so with the monster between front - 80 and front - 17 the beam's tip (front + 64) is past the
+strike zone and no hit sends the monster away, while the front is inside it. Tab and
+Shift+Tab are pressed in contact too: they must cost nothing, so the fourth space bar, not
+the third, must be the one that loses.
+"""
+
+import time
+
+import harness as h
+from harness import check
+
+SCREEN = (1600, 1200)  # the box, centred on the screen, then stays clear of the scene
+FIGURE_LEFT_MAX = 250
+LIVES_GAUGE = (40, 16, 41, 17)
+MONSTER_SPEED = 25  # px/s: 5 px every 200 ms
+
+
+def button_offset(box):
+    """How far the box's button (what is drawn in its lower half) sits right of centre."""
+    bg = box.px(1, 1)
+    xs = [x for y in range(box.h // 2, box.h - 2) for x in range(2, box.w - 2)
+          if box.px(x, y) != bg]
+    check(xs, "the lost box shows no button in its lower half")
+    return (min(xs) + max(xs) + 1) / 2 - box.w / 2, (min(xs), max(xs))
+
+
+def lives_fill(shot, chunk=None):
+    """Share of the lives gauge's middle row drawn in the bar's chunk colour, which is taken
+    from the middle of the full gauge at start when not given."""
+    x0, y0, w, hgt = LIVES_GAUGE
+    y = y0 + hgt // 2
+    if chunk is None:
+        chunk = shot.px(x0 + w // 2, y)
+    inner = range(x0 + 2, x0 + w - 2)
+    near = sum(1 for x in inner
+               if sum(abs(a - b) for a, b in zip(shot.px(x, y), chunk)) <= 40)
+    return near / len(inner)
+
+
+class Scene:
+    def __init__(self, session, window, pictures):
+        self.s, self.win, self.pics = session, window, pictures
+        self.seen = []  # monster Lefts in order
+
+    def look(self):
+        started = time.monotonic()
+        shot, (left, _) = h.look_for_monster(self.s, self.win, self.pics)
+        self.look_took = time.monotonic() - started
+        self.seen.append(left)
+        return shot, left
+
+    def figure(self, shot):
+        return h.locate(self.pics.figure, shot, [h.MUZZLE])
+
+    def walking_left(self):
+        moves = [b - a for a, b in zip(self.seen, self.seen[1:]) if b != a]
+        return moves[-1] < 0 if moves else True
+
+    def wait_reach(self, front, timeout=60):
+        """Waits until a space bar pressed now is a contact and no hit."""
+        def in_reach():
+            _, left = self.look()
+            low, high = front - 80, front - 17
+            # How far the monster may walk from the picture to the last key of a batch
+            # being handled: a picture as old as the look took, twice over for a loaded
+            # machine, and the keys themselves.
+            margin = 10 + MONSTER_SPEED * (2 * self.look_took + 0.3)
+            if self.walking_left():
+                return low + margin <= left <= high
+            return low <= left <= high - margin
+        first = len(self.seen)
+        h.wait_for(in_reach, timeout, interval=0.02,
+                   what=f"the monster to come within reach of the figure's front {front}")
+        print(f"  monster seen at {self.seen[first:]}, a look taking {self.look_took:.2f} s")
+        return self.seen[-1]
+
+
+DISMISS_KEYS = ("Return", "Escape", "space")
+
+
+def test(args):
+    dismiss = args.cases or "Return"
+    check(dismiss in DISMISS_KEYS, f"no such case {dismiss}")
+    pics = h.Pictures(args.assets)
+    with h.Session(screen=SCREEN) as s:
+        game = s.start_game(args.game)
+        win = s.wait_window("Form1", game, timeout=10)
+        s.focus(win)
+        scene = Scene(s, win, pics)
+        shot, monster = scene.look()
+        x0, y0, w, hgt = LIVES_GAUGE
+        chunk = shot.px(x0 + w // 2, y0 + hgt // 2)
+        full = lives_fill(shot, chunk)
+        check(full > 0.9, f"the lives gauge is not full at start ({full:.2f})")
+
+        # Park the figure well ahead of the walking monster: every key on the way, and the
+        # Shift pressed down at the end, must be neither a hit (tip front + 7 with the
+        # stored beam) nor a contact.
+        steps = max(0, min((FIGURE_LEFT_MAX - 10) // 10, (monster - 60 - 86) // 10))
+        if steps:
+            s.key(*["Right"] * steps, delay_ms=15)
+        s.run("xdotool", "keydown", "shift")
+        left = 10 + 10 * steps
+        front = left + 76
+        parked = h.final_state(args.replay, ["key 39"] * steps + ["key 16"])
+        check(parked["figure"] == (left, 320) and parked["lives"] == 4,
+              f"the rules driver disagrees on parking: {parked}")
+        h.wait_for(lambda: scene.figure(scene.look()[0]) == (left, 320), 5,
+                   what=f"the figure at {left},320")
+        check(lives_fill(scene.look()[0], chunk) > 0.9 * full, "parking the figure cost a life")
+        print(f"figure parked at {left},320; monster at {scene.seen[-1]}")
+
+        at = scene.wait_reach(front)
+        # The same keys through the rules driver, with the monster where it was seen.
+        ticks = (440 - at) // 5 if scene.walking_left() else (440 - 35) // 5 + (at - 35) // 5
+        model = h.final_state(args.replay, ["key 39"] * steps + ["key 16"]
+                              + ["tick2"] * ticks + ["key 32"] * 3)
+        check(model["monster"][0] == at and model["lives"] == 1 and model["score"] == 0,
+              f"the rules driver does not count three contacts without a hit: {model}")
+
+        # Shift is held: this Tab is Shift+Tab. Then plain Tab, then three contacts.
+        s.key("Tab")
+        s.run("xdotool", "keyup", "shift")
+        s.key("Tab", "space", "space", "space")
+
+        # Lives 1 shows as a quarter of the gauge; Tab or Shift+Tab costing a life too would
+        # have left none.
+        def one_life_left():
+            shot, left = scene.look()
+            return abs(lives_fill(shot, chunk) - full / 4) < 0.1 * full and (shot, left)
+        try:
+            shot, after = h.wait_for(one_life_left, 5, what="the lives gauge at one life")
+        except h.TestFailure as e:
+            if s.find_windows("monsterjagd"):
+                raise h.TestFailure("the lost box shows after three contacts: Tab or "
+                                    "Shift+Tab cost a life")
+            # A hit sends the monster to Left 700, mostly out of sight: only a Tab that
+            # reached the rules could hit here, with the beam's tip at front + 7.
+            raise h.TestFailure(f"after Shift+Tab, Tab and three contacts: {e}; lives gauge "
+                                f"at {lives_fill(s.shot(win), chunk) / full:.2f} of full, want "
+                                f"1/4 (one life left)")
+        check(not s.find_windows("monsterjagd"),
+              "the lost box shows after three contacts: Tab or Shift+Tab cost a life")
+        check(abs(after - at) <= 60, f"the monster jumped from {at} to {after}: a hit counted")
+        check(scene.figure(shot) == (left, 320), "contacts at Top 320 must not throw back")
+        print(f"three contacts with the monster at {at}..{after}: one life left")
+
+        at = scene.wait_reach(front)
+        s.key("space")
+        box = s.wait_window("monsterjagd", timeout=10)
+        bx, by, bw, bh = s.geometry(box)
+        centre = (bx + bw / 2, by + bh / 2)
+        check(abs(centre[0] - SCREEN[0] / 2) <= 1 and abs(centre[1] - SCREEN[1] / 2) <= 1,
+              f"the lost box ({bw}x{bh} at {bx},{by}) is not centred on the screen")
+        check(game.poll() is None, "the game ended before the box was dismissed")
+        h.wait_for(lambda: s.run("xdotool", "getwindowfocus", check_status=False).strip()
+                   == str(box), 5, what="the lost box to take the keyboard focus")
+        print(f"lost box {bw}x{bh} at {bx},{by}; monster was at {at}")
+        # Looks that the rest of the run does not depend on are gathered and told at the end.
+        problems = []
+        offset, (x0, x1) = button_offset(s.shot(box))
+        if dismiss == "Return" and abs(offset) > 2:
+            problems.append(f"the lost box's button (x {x0}..{x1} of {bw}) is not centred "
+                            f"below the text: {offset:+.0f} px off")
+
+        # While the box shows, no key reaches the main window, but timers and repaints go
+        # on: the monster walks, the figure stays. First with the focus where the box put it,
+        # then with the main window given the focus from outside.
+        for how in ("box", "main window"):
+            if how == "main window":
+                s.run("xdotool", "windowfocus", "--sync", str(win))
+            s.key("Right", "Left", "Left", "Down")
+            walked = scene.seen[-1]
+            h.wait_for(lambda: scene.look()[1] != walked, 5,
+                       what="the monster to walk on while the lost box shows")
+            time.sleep(0.3)
+            shot, _ = scene.look()
+            check(scene.figure(shot) == (left, 320),
+                  f"keys with the focus on the {how} moved the figure under the lost box: "
+                  f"{scene.figure(shot)}")
+            check(s.find_windows("monsterjagd") == [box], "the lost box went away by itself")
+
+        s.run("xdotool", "windowfocus", "--sync", str(box))
+        s.key(dismiss)
+        status = h.wait_exit(game, 10, f"{dismiss} on the lost box")
+        check(status == 0, f"the game ended with status {status}: {h.log_of(game)}")
+        print(f"{dismiss} dismissed the box and the game ended with status 0")
+        check(not problems, "; ".join(problems))
+
+
+if __name__ == "__main__":
+    h.main(test)
