@@ -26,14 +26,22 @@ static QRect ToQRect(const TRect& r) { return {r.Left, r.Top, r.Width, r.Height}
 class ClientArea final : public QWidget {
 public:
     ClientArea(MainWindow& owner) : QWidget(&owner), owner_(owner) {
-        setAutoFillBackground(true);
+        // paintEvent covers every pixel it is asked for, the window colour included.
+        setAttribute(Qt::WA_OpaquePaintEvent);
         setFocusPolicy(Qt::NoFocus);
     }
 
 protected:
     void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
-        owner_.PaintScene(painter, event->rect());
+        // One rectangle at a time: under a plain rectangle Qt's raster engine blits at once,
+        // while a clip of several rectangles sends every fill through span lists and, for
+        // tall ones, through a thread pool, which costs far more than the pixels.
+        for (const QRect& r : event->region()) {
+            painter.setClipRect(r);
+            painter.fillRect(r, palette().brush(backgroundRole()));
+            owner_.PaintScene(painter, r);
+        }
     }
     void wheelEvent(QWheelEvent* event) override {
         const bool sideways = event->angleDelta().x() != 0 && event->angleDelta().y() == 0;

@@ -419,6 +419,7 @@ void ShellTest::bothBarsShowAtStartAndRangesFollowTheElements() {
     QCOMPARE(w->Scroll().Horizontal.Range, 1001);
     QCOMPARE(w->Scroll().Vertical.Range, 697);
     QCOMPARE(w->HorizontalBar()->singleStep(), 8);
+    QVERIFY(!w->HorizontalBar()->hasTracking() && !w->VerticalBar()->hasTracking());
     QCOMPARE(w->HorizontalBar()->pageStep(), w->Client()->width());
     QCOMPARE(w->VerticalBar()->maximum(), 697 - w->Client()->height());
     QVERIFY(w->Client()->height() < f.Label3.Top());  // the score row is out of sight
