@@ -28,6 +28,12 @@ test-asan: deps
 pictures: build
 	@./build/bin/mj_pictures assets
 
+# The game against a bare Qt program of the same window: one table, every bar checked.
+bench: deps
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release -j $(JOBS) --target mj_bench_game mj_bench_baseline mj_bench_floor
+	@python3 bench/run.py build-release/bin
+
 FUZZ_SECONDS ?= 300
 fuzz: deps
 	@./scripts/fuzz.sh $(FUZZ_SECONDS)

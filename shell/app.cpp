@@ -1,6 +1,12 @@
 #include "app.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QIcon>
+#include <cstdio>
+#include <cstdlib>
+
+#include "messages.h"
 
 namespace mj {
 
@@ -22,9 +28,56 @@ bool HaveDisplay() {
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+namespace {
+
+// Qt gives up with an abort when the display it was pointed at cannot be reached; the
+// player should get the same plain message as with no display at all.
+void NoDisplayHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtFatalMsg) {
+        std::fputs("monsterjagd: no display found (the one named cannot be reached); run it "
+                   "on a desktop, or under xvfb-run\n",
+                   stderr);
+        std::_Exit(1);
+    }
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+} // namespace
+
 void KeepPixelsUnscaled() {
     if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING")) {
         qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    }
+}
+
+int RunApplication(const char* programName, const std::function<int(const QString&)>& body) {
+    if (!HaveDisplay()) {
+        std::fputs("monsterjagd: no display found; run it on a desktop, or under xvfb-run\n",
+                   stderr);
+        return 1;
+    }
+    // The game takes no command line: Qt sees the program's name and nothing else.
+    static char fallbackName[] = "monsterjagd";
+    static char name[4096];
+    std::snprintf(name, sizeof name, "%s", programName != nullptr ? programName : fallbackName);
+    static char* qtArgv[] = {name, nullptr};
+    static int qtArgc = 1;
+
+    KeepPixelsUnscaled();
+    const QtMessageHandler standard = qInstallMessageHandler(NoDisplayHandler);
+    QApplication app(qtArgc, qtArgv);
+    qInstallMessageHandler(standard);
+
+    const QString title = ApplicationTitle(QCoreApplication::applicationFilePath());
+    QCoreApplication::setApplicationName(title);
+    QGuiApplication::setDesktopFileName(QStringLiteral("monsterjagd"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
+    try {
+        return body(title);
+    } catch (const std::exception& e) {
+        // Only a broken build gets here: the layout or a picture is missing from it.
+        MakeErrorBox(title, QString::fromUtf8(e.what()))->exec();
+        return 1;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 namespace mj {
 
@@ -15,5 +16,10 @@ bool HaveDisplay();
 // picture; the game keeps its pixels and applies its own density rule to the layout.
 // Must run before the application object is created.
 void KeepPixelsUnscaled();
+
+// Creates the application object as the game does (no command line for Qt, the program's
+// title as its name, the game's icon), runs `body` with the title and returns the exit
+// status. Without a reachable display it says so and returns 1 instead of aborting.
+int RunApplication(const char* programName, const std::function<int(const QString&)>& body);
 
 } // namespace mj

@@ -1,0 +1,184 @@
+// The game as shipped, started exactly as its main() starts it, with probes added from the
+// outside only: event filters on its window, a timer port that notes when each tick
+// arrives before handing it on, and key-downs sent the way the platform sends them. The
+// game's own code runs unchanged and knows of none of this.
+
+#include <QApplication>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QRegion>
+#include <QTimer>
+#include <QTimerEvent>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "app.h"
+#include "layout_loader.h"
+#include "main_window.h"
+#include "messages.h"
+#include "probe.h"
+#include "timers.h"
+
+namespace {
+
+constexpr int PatrolInterval = 200;
+constexpr int BeamInterval = 100;
+// A shot every 530 ms: not a multiple of the patrol's period, so shots fall on every phase
+// of it.
+constexpr int ShotInterval = 530;
+
+// The game's own timer port, noting the time of every tick before the game sees it.
+class RecordingTimers final : public mj::QtTimerPort {
+public:
+    mj::MainWindow* window = nullptr;
+    std::vector<long long> patrolTicks;
+    std::vector<long long> beamLifetimes;
+    long long lastShot = 0;  // 0 while no beam is out
+
+protected:
+    int StartSystemTimer(int interval) override {
+        const int id = QtTimerPort::StartSystemTimer(interval);
+        intervalOf_.insert(id, interval);
+        return id;
+    }
+
+    void timerEvent(QTimerEvent* event) override {
+        const long long now = mjbench::NowNs();
+        const int interval = intervalOf_.value(event->timerId());
+        const int beamBefore = window != nullptr ? window->Form().Image3.Width() : 0;
+        QtTimerPort::timerEvent(event);
+        if (interval == PatrolInterval) {
+            patrolTicks.push_back(now);
+        } else if (interval == BeamInterval && window != nullptr && beamBefore > 0 &&
+                   window->Form().Image3.Width() == 0 && lastShot != 0) {
+            beamLifetimes.push_back(now - lastShot);
+            lastShot = 0;
+        }
+    }
+
+private:
+    QHash<int, int> intervalOf_;
+};
+
+QRect ToQRect(const mj::TRect& r) { return {r.Left, r.Top, r.Width, r.Height}; }
+
+struct ElementState {
+    mj::TRect bounds;
+    int position = 0;
+};
+
+std::vector<ElementState> StateOf(mj::TForm1& form) {
+    std::vector<ElementState> s;
+    for (const mj::TElement* e : form.Controls()) {
+        const auto* bar = dynamic_cast<const mj::TProgressBar*>(e);
+        s.push_back({e->BoundsRect(), bar != nullptr ? bar->Position() : 0});
+    }
+    return s;
+}
+
+// The least the client area must repaint: what each changed element left and what it
+// covers now, as far as it lies in sight.
+long long MinimalArea(const std::vector<ElementState>& before,
+                      const std::vector<ElementState>& after, const QRect& visible) {
+    QRegion must;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        if (before[i].bounds == after[i].bounds && before[i].position == after[i].position) {
+            continue;
+        }
+        must += ToQRect(before[i].bounds);
+        must += ToQRect(after[i].bounds);
+    }
+    long long area = 0;
+    for (const QRect& r : must.intersected(visible)) {
+        area += static_cast<long long>(r.width()) * r.height();
+    }
+    return area;
+}
+
+int Run(const mjbench::Options& options, const QString& title) {
+    auto timers = std::make_unique<RecordingTimers>();
+    RecordingTimers& recorder = *timers;
+    mj::MainWindow window(mj::LoadStoredLayout(), title, std::move(timers));
+    recorder.window = &window;
+    mj::TForm1& form = window.Form();
+
+    mjbench::QuitAfterFirstPaint firstPaint;
+    if (options.mode == mjbench::Mode::FirstPaint) {
+        window.Client()->installEventFilter(&firstPaint);
+    }
+    window.show();
+    mjbench::Report report;
+
+    if (options.mode == mjbench::Mode::Keys) {
+        mjbench::WaitUntilPainted(*window.Client());
+        mjbench::PaintMeter client;
+        mjbench::PaintMeter frame;
+        window.Client()->installEventFilter(&client);
+        window.installEventFilter(&frame);
+        std::vector<ElementState> before;
+        std::vector<long long> painted;
+        std::vector<long long> minimal;
+        long long paintsSoFar = 0;
+        long long areaSoFar = 0;
+        std::vector<long long> paintsPerKey;
+        const auto ns = mjbench::TimeKeyDowns(
+            window, options.count, [&] { before = StateOf(form); },
+            [&] {
+                minimal.push_back(MinimalArea(before, StateOf(form), window.Client()->rect()));
+                painted.push_back(client.Area() - areaSoFar);
+                paintsPerKey.push_back(client.Paints() - paintsSoFar);
+                areaSoFar = client.Area();
+                paintsSoFar = client.Paints();
+            });
+        report.Add("key_ns", ns);
+        report.Add("painted", painted);
+        report.Add("minimal", minimal);
+        report.Add("paints", paintsPerKey);
+        report.Add("window_paints", frame.Paints());
+        report.Print();
+        return 0;
+    }
+
+    QTimer shooter;
+    int shots = 0;
+    if (options.mode == mjbench::Mode::Timers) {
+        shooter.setTimerType(Qt::PreciseTimer);
+        shooter.setInterval(ShotInterval);
+        QObject::connect(&shooter, &QTimer::timeout, [&] {
+            // Only while the monster is far from the figure: a key-down next to it would cost
+            // a life or halt the patrol, and the count would be of another game.
+            if (shots < options.shots && recorder.lastShot == 0 && form.Image4.Left() > 150) {
+                ++shots;
+                recorder.lastShot = mjbench::NowNs();
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+                QApplication::sendEvent(&window, &press);
+            }
+        });
+        shooter.start();
+        QTimer* done = new QTimer(&shooter);
+        QObject::connect(done, &QTimer::timeout, [&] {
+            if (static_cast<int>(recorder.patrolTicks.size()) > options.count &&
+                static_cast<int>(recorder.beamLifetimes.size()) >= options.shots) {
+                QCoreApplication::quit();
+            }
+        });
+        done->start(50);
+    }
+
+    const int rc = QApplication::exec();
+    if (options.mode == mjbench::Mode::Timers) {
+        report.Add("tick_ns", recorder.patrolTicks);
+        report.Add("beam_ns", recorder.beamLifetimes);
+        report.Print();
+    }
+    return rc;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const mjbench::Options options = mjbench::ParseOptions(argc, argv, "mj_bench_game");
+    // The game's own start-up, with the probes added around its main window.
+    return mj::RunApplication(argv[0], [&](const QString& title) { return Run(options, title); });
+}

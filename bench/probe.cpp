@@ -1,0 +1,131 @@
+#include "probe.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPaintEvent>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace mjbench {
+
+Options ParseOptions(int argc, char** argv, const char* program) {
+    Options o;
+    const auto usage = [program] {
+        std::fprintf(stderr, "usage: %s first-paint | idle | keys N | timers TICKS [SHOTS]\n",
+                     program);
+        std::exit(2);
+    };
+    const auto number = [&](int i) {
+        if (i >= argc) {
+            usage();
+        }
+        char* end = nullptr;
+        const long v = std::strtol(argv[i], &end, 10);
+        if (end == argv[i] || *end != '\0' || v < 0 || v > 1000000) {
+            usage();
+        }
+        return static_cast<int>(v);
+    };
+    if (argc < 2) {
+        usage();
+    }
+    if (std::strcmp(argv[1], "first-paint") == 0) {
+        o.mode = Mode::FirstPaint;
+    } else if (std::strcmp(argv[1], "idle") == 0) {
+        o.mode = Mode::Idle;
+    } else if (std::strcmp(argv[1], "keys") == 0) {
+        o.mode = Mode::Keys;
+        o.count = number(2);
+    } else if (std::strcmp(argv[1], "timers") == 0) {
+        o.mode = Mode::Timers;
+        o.count = number(2);
+        o.shots = argc > 3 ? number(3) : 0;
+    } else {
+        usage();
+    }
+    return o;
+}
+
+bool QuitAfterFirstPaint::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Paint && !seen_) {
+        seen_ = true;
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool PaintMeter::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Paint) {
+        ++paints_;
+        for (const QRect& r : static_cast<QPaintEvent*>(event)->region()) {
+            area_ += static_cast<long long>(r.width()) * r.height();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void Report::Add(const std::string& key, long long value) { Field(key).append(std::to_string(value)); }
+
+void Report::Add(const std::string& key, const std::vector<long long>& values) {
+    std::string& out = Field(key);
+    out.push_back('[');
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) {
+            out.push_back(',');
+        }
+        out.append(std::to_string(values[i]));
+    }
+    out.push_back(']');
+}
+
+std::string& Report::Field(const std::string& key) {
+    if (!body_.empty()) {
+        body_.append(", ");
+    }
+    body_.push_back('"');
+    body_.append(key);
+    body_.append("\": ");
+    return body_;
+}
+
+void Report::Print() const {
+    std::printf("{%s}\n", body_.c_str());
+    std::fflush(stdout);
+}
+
+void WaitUntilPainted(QWidget& widget) {
+    PaintMeter meter;
+    widget.installEventFilter(&meter);
+    const std::int64_t deadline = NowNs() + 10'000'000'000LL;
+    while (meter.Paints() == 0 && NowNs() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    widget.removeEventFilter(&meter);
+    QCoreApplication::processEvents();
+}
+
+std::vector<long long> TimeKeyDowns(QWidget& window, int count,
+                                    const std::function<void()>& before,
+                                    const std::function<void()>& after) {
+    std::vector<long long> ns;
+    ns.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        // Right and left by turns: the figure walks back and forth on the same spot.
+        const int key = i % 2 == 0 ? Qt::Key_Right : Qt::Key_Left;
+        before();
+        const std::int64_t start = NowNs();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(&window, &press);
+        QCoreApplication::processEvents();
+        ns.push_back(NowNs() - start);
+        // A timer tick handled in that span may have left a repaint pending; it is done
+        // here, outside the timing, so the next key-down's figures are its own.
+        QCoreApplication::sendPostedEvents();
+        after();
+    }
+    return ns;
+}
+
+} // namespace mjbench

@@ -1,0 +1,312 @@
+#!/usr/bin/env python3
+"""Measures the game against a bare Qt program of the same window and prints one table.
+
+usage: bench/run.py BIN_DIR [--quick]
+
+BIN_DIR holds mj_bench_game and mj_bench_baseline from the release build. Every figure of
+the game is measured in the same run as the baseline's, so the machine's state of the
+moment weighs on both alike. --quick shortens every measurement (for trying the script,
+not for figures worth recording).
+"""
+
+import json
+import os
+import platform
+import signal
+import statistics
+import subprocess
+import sys
+import time
+
+CLK_TCK = os.sysconf("SC_CLK_TCK")
+PAGE_KIB = os.sysconf("SC_PAGE_SIZE") // 1024
+
+
+class Xvfb:
+    """A private X server on the first free display, told back by -displayfd."""
+
+    def __enter__(self):
+        read_end, write_end = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        with os.fdopen(read_end, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                chunk = pipe.read(1)
+                if not chunk:
+                    raise RuntimeError("Xvfb ended before it named its display")
+                number += chunk
+        self.display = ":" + number.decode().strip()
+        return self
+
+    def __exit__(self, *exc):
+        self.proc.terminate()
+        self.proc.wait()
+
+
+def environment(display=None):
+    env = dict(os.environ)
+    env.pop("QT_QPA_PLATFORM", None)
+    env.setdefault("XDG_RUNTIME_DIR", "/tmp/runtime-" + str(os.getuid()))
+    if display is None:
+        env["QT_QPA_PLATFORM"] = "offscreen"
+        env.pop("DISPLAY", None)
+    else:
+        env["DISPLAY"] = display
+    return env
+
+
+def cpu_ticks(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        # The command name may hold spaces; the fields after it are counted from its ')'.
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])  # utime + stime
+
+
+def peak_rss_kib(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    raise RuntimeError("no VmHWM for " + str(pid))
+
+
+def cpu_busy(before=None):
+    """The machine's busy share of all cores since `before`, from /proc/stat."""
+    with open("/proc/stat") as f:
+        fields = [int(v) for v in f.readline().split()[1:]]
+    idle_now, total_now = fields[3] + fields[4], sum(fields[:8])
+    if before is None:
+        return idle_now, total_now
+    idle_then, total_then = before
+    return 100.0 * (1.0 - (idle_now - idle_then) / max(1, total_now - total_then))
+
+
+def run_json(cmd, env, timeout):
+    out = subprocess.run(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                         timeout=timeout, check=True).stdout
+    return json.loads(out.decode().strip().splitlines()[-1])
+
+
+def start_up(programs, display, runs):
+    """Whole-process wall time from exec to exit after the first paint, by turns."""
+    env = environment(display)
+    times = {name: [] for name in programs}
+    cpu = {name: [] for name in programs}
+    for i in range(runs + 1):
+        for name, path in programs.items():
+            t0 = time.perf_counter()
+            proc = subprocess.Popen([path, "first-paint"], env=env, stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL)
+            _, status, usage = os.wait4(proc.pid, 0)
+            elapsed = (time.perf_counter() - t0) * 1000.0
+            proc.returncode = os.waitstatus_to_exitcode(status)
+            if proc.returncode != 0:
+                raise RuntimeError(f"{name} first-paint run failed with {proc.returncode}")
+            if i > 0:  # the first round only brings the files into the page cache
+                times[name].append(elapsed)
+                cpu[name].append((usage.ru_utime + usage.ru_stime) * 1000.0)
+    return times, cpu
+
+
+def idle(programs, display, instances, settle, span, memory_at):
+    """CPU over `span` seconds and peak resident set, of several untouched instances each,
+    all running at once."""
+    env = environment(display)
+    procs = []
+    for _ in range(instances):
+        for name, path in programs.items():
+            procs.append((name, subprocess.Popen([path, "idle"], env=env,
+                                                 stdout=subprocess.DEVNULL,
+                                                 stderr=subprocess.DEVNULL)))
+    started = time.monotonic()
+    try:
+        time.sleep(settle)
+        first = {p.pid: cpu_ticks(p.pid) for _, p in procs}
+        t_first = time.monotonic()
+        time.sleep(max(0.0, started + memory_at - time.monotonic()))
+        peak = {p.pid: peak_rss_kib(p.pid) for _, p in procs}
+        time.sleep(max(0.0, t_first + span - time.monotonic()))
+        last = {p.pid: cpu_ticks(p.pid) for _, p in procs}
+        elapsed = time.monotonic() - t_first
+        for name, p in procs:
+            if p.poll() is not None:
+                raise RuntimeError(f"{name} ended while idle")
+    finally:
+        for _, p in procs:
+            p.send_signal(signal.SIGTERM)
+        for _, p in procs:
+            p.wait()
+    cpu = {name: [] for name in programs}
+    mem = {name: [] for name in programs}
+    for name, p in procs:
+        cpu[name].append((last[p.pid] - first[p.pid]) / CLK_TCK / elapsed * 100.0)
+        mem[name].append(peak[p.pid] / 1024.0)
+    return cpu, mem
+
+
+def timers(programs, display, ticks, shots):
+    env = environment(display)
+    procs = {
+        "game": subprocess.Popen([programs["game"], "timers", str(ticks), str(shots)], env=env,
+                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL),
+        "baseline": subprocess.Popen([programs["baseline"], "timers", str(ticks)], env=env,
+                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL),
+    }
+    deadline = time.monotonic() + ticks * 0.2 + 30
+    results = {}
+    try:
+        for name, p in procs.items():
+            out, _ = p.communicate(timeout=max(1.0, deadline - time.monotonic()))
+            if p.returncode != 0:
+                raise RuntimeError(f"{name} timers run failed with {p.returncode}")
+            results[name] = json.loads(out.decode().strip().splitlines()[-1])
+    finally:
+        for p in procs.values():
+            if p.poll() is None:
+                p.kill()
+                p.wait()
+
+    def tick_errors(stamps):
+        return [abs((b - a) / 1e6 - 200.0) for a, b in zip(stamps, stamps[1:])]
+
+    # The game runs on until its last beam is timed; only the asked-for ticks count.
+    return {
+        "game_tick": tick_errors(results["game"]["tick_ns"][:ticks + 1]),
+        "game_beam": [abs(ns / 1e6 - 100.0) for ns in results["game"]["beam_ns"]],
+        "baseline_tick": tick_errors(results["baseline"]["tick_ns"][:ticks + 1]),
+    }
+
+
+def keys(programs, count):
+    env = environment(None)
+    game = run_json([programs["game"], "keys", str(count)], env, 120)
+    base = run_json([programs["baseline"], "keys", str(count)], env, 120)
+    return game, base
+
+
+def p99(values):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(round(0.99 * (len(ordered) - 1))))]
+
+
+def stats(values):
+    return statistics.median(values), min(values), max(values)
+
+
+def fmt(values, digits=1):
+    med, lo, hi = stats(values)
+    return f"{med:.{digits}f} [{lo:.{digits}f}..{hi:.{digits}f}]"
+
+
+def main(argv):
+    if len(argv) < 2:
+        print(__doc__.strip(), file=sys.stderr)
+        return 2
+    bin_dir = argv[1]
+    quick = "--quick" in argv[2:]
+    programs = {"game": os.path.join(bin_dir, "mj_bench_game"),
+                "baseline": os.path.join(bin_dir, "mj_bench_baseline")}
+    floor = {"floor": os.path.join(bin_dir, "mj_bench_floor")}
+    for path in list(programs.values()) + list(floor.values()):
+        if not os.access(path, os.X_OK):
+            print(f"bench: {path} is missing; build the release preset first", file=sys.stderr)
+            return 2
+
+    runs = 5 if quick else 21
+    span = 6.0 if quick else 30.0
+    ticks, shots = (20, 5) if quick else (150, 50)
+    key_count = 1000 if quick else 10000
+
+    began = time.monotonic()
+    busy_before = cpu_busy()
+    with Xvfb() as x:
+        boot, boot_cpu = start_up(programs, x.display, runs)
+        cpu, mem = idle({**programs, **floor}, x.display, 3, 2.0, span, min(10.0, span))
+        tim = timers(programs, x.display, ticks, shots)
+    game_keys, base_keys = keys(programs, key_count)
+    busy = cpu_busy(busy_before)
+
+    rows = []
+    held = 0
+
+    def row(figure, unit, game, base, ratio, bar, ok):
+        nonlocal held
+        held += 1 if ok else 0
+        rows.append((figure, unit, game, base, ratio, bar, "held" if ok else "FAILED"))
+
+    def note(figure, unit, game, base, ratio, bar, status=""):
+        rows.append((figure, unit, game, base, ratio, bar, status))
+
+    # start-up
+    g, b = statistics.median(boot["game"]), statistics.median(boot["baseline"])
+    r = g / b
+    row("start-up to first painted frame", "ms", fmt(boot["game"]), fmt(boot["baseline"]),
+        f"{r:.2f}", "game/baseline <= 1.15", r <= 1.15)
+
+    g, b = statistics.median(boot_cpu["game"]), statistics.median(boot_cpu["baseline"])
+    note("  the same runs' CPU time (user + system)", "ms", fmt(boot_cpu["game"]),
+         fmt(boot_cpu["baseline"]), f"{g / b:.2f}", "(no bar: less hit by load)")
+
+    # idle CPU
+    g, b = statistics.median(cpu["game"]), statistics.median(cpu["baseline"])
+    r = g / b if b > 0 else float("inf")
+    row(f"idle CPU over {span:.0f} s, patrol running", "% core", fmt(cpu["game"], 3),
+        fmt(cpu["baseline"], 3), f"{r:.2f}", "ratio <= 1.2 and game < 0.5 %",
+        r <= 1.2 and g < 0.5)
+
+    f = statistics.median(cpu["floor"])
+    note("  floor: baseline + one 116x184 repaint a tick", "% core", "-",
+         fmt(cpu["floor"], 3), f"{g / f:.2f}" if f > 0 else "-", "(no bar: game/floor)")
+
+    # key-down
+    key_us = [ns / 1000.0 for ns in game_keys["key_ns"]]
+    base_us = [ns / 1000.0 for ns in base_keys["key_ns"]]
+    painted, minimal = game_keys["painted"], game_keys["minimal"]
+    area_ratios = [p / m for p, m in zip(painted, minimal) if m > 0]
+    unasked = sum(p for p, m in zip(painted, minimal) if m == 0)
+    total_ratio = sum(painted) / sum(minimal)
+    r = statistics.median(key_us) / statistics.median(base_us)
+    area_ok = max(area_ratios) <= 1.05 and unasked == 0
+    note("cost of one key-down, with its repaint", "us", fmt(key_us), fmt(base_us), f"{r:.1f}",
+         "report", "reported")
+    row("  repainted / minimal area per key-down", "x", fmt(area_ratios, 3), "-",
+        f"{total_ratio:.3f}", "<= 1.05 (every key)", area_ok)
+
+    # timers
+    tick, beam, btick = tim["game_tick"], tim["game_beam"], tim["baseline_tick"]
+    timer_ok = all(statistics.median(v) <= 2.0 and p99(v) <= 2.0 for v in (tick, beam))
+    row("timer error: patrol tick vs 200 ms", "ms",
+        fmt(tick, 3) + f" p99 {p99(tick):.3f}", fmt(btick, 3) + f" p99 {p99(btick):.3f}",
+        "-", "median, p99 <= 2 ms", timer_ok)
+    note("  beam lifetime vs 100 ms", "ms", fmt(beam, 3) + f" p99 {p99(beam):.3f}", "-", "-",
+         "(same bar)")
+
+    # memory
+    g, b = statistics.median(mem["game"]), statistics.median(mem["baseline"])
+    r = g / b
+    row("peak memory (VmHWM) after 10 s", "MiB", fmt(mem["game"]), fmt(mem["baseline"]),
+        f"{r:.2f}", "game/baseline <= 1.3", r <= 1.3)
+
+    header = ("figure", "unit", "game: median [min..max]", "baseline: median [min..max]",
+              "ratio", "bar", "")
+    widths = [max(len(str(x[i])) for x in rows + [header]) for i in range(len(header))]
+    print(f"monsterjagd bench, {time.strftime('%Y-%m-%d %H:%M')}, {platform.node()}, "
+          f"{os.cpu_count()} cpus, {platform.release()}"
+          + (" (quick: figures not for recording)" if quick else ""))
+    print(f"machine busy {busy:.0f} % of all cores during the run (load "
+          f"{open('/proc/loadavg').read().split()[0]}); other work on it weighs on both sides")
+    print(f"samples: start-up {runs} runs each; idle 3 instances each; "
+          f"{len(tick)} ticks, {len(beam)} beams; {len(key_us)} key-downs")
+    for line in [header] + rows:
+        print("  ".join(str(c).ljust(w) for c, w in zip(line, widths)).rstrip())
+    print(f"took {time.monotonic() - began:.0f} s")
+    print(f"bars held: {held}/5")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
