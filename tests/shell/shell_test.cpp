@@ -278,8 +278,8 @@ void ShellTest::lostMessageWithTicksRunningUnderIt() {
     QVERIFY(seen.modal);
     QVERIFY(seen.centred);
     QCOMPARE(seen.figureAfterKey, 140);
-    QCOMPARE(seen.monsterWhenShown, 200);
-    QVERIFY(seen.monsterLater <= 190);
+    QVERIFY(seen.monsterWhenShown <= 200);  // a tick may come before the box is up
+    QVERIFY(seen.monsterLater <= seen.monsterWhenShown - 10);
     QCOMPARE(f.ProgressBar1.Position(), 0);
     QVERIFY(!w->isVisible());  // the rules closed the window after the message
 }
