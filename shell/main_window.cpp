@@ -67,12 +67,15 @@ QScrollBar* MakeBar(Qt::Orientation o, QWidget* parent) {
     return bar;
 }
 
-QPixmap PictureFor(const QImage& picture, bool transparent) {
+// Each picture is handed over in place: a second copy of the background would cost every
+// start the page faults of 2 MB.
+QPixmap PictureFor(QImage picture, bool transparent) {
     if (!transparent) {
-        return QPixmap::fromImage(picture.convertToFormat(QImage::Format_RGB32));
+        return QPixmap::fromImage(std::move(picture).convertToFormat(QImage::Format_RGB32),
+                                  Qt::NoFormatConversion);
     }
     // Every pixel of exactly the bottom-left pixel's colour is left undrawn, wherever it is.
-    QImage keyed = picture.convertToFormat(QImage::Format_ARGB32);
+    QImage keyed = std::move(picture).convertToFormat(QImage::Format_ARGB32);
     const QRgb key = keyed.pixel(0, keyed.height() - 1) | 0xFF000000U;
     for (int y = 0; y < keyed.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(keyed.scanLine(y));
@@ -82,7 +85,8 @@ QPixmap PictureFor(const QImage& picture, bool transparent) {
             }
         }
     }
-    return QPixmap::fromImage(keyed.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    return QPixmap::fromImage(std::move(keyed).convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                              Qt::NoFormatConversion);
 }
 
 } // namespace
@@ -134,14 +138,15 @@ QProgressBar* MainWindow::Gauge(const TProgressBar& bar) const { return gauges_.
 void MainWindow::LoadPictures() {
     for (TImage* image : {&form_->Image1, &form_->Image2, &form_->Image3, &form_->Image4}) {
         const QString path = QStringLiteral(":/") + QString::fromStdString(image->Picture());
-        const QImage picture(path);
+        QImage picture(path);
         if (picture.isNull()) {
             throw ELayoutError("cannot load the picture " + image->Picture());
         }
-        pictures_.insert(image, PictureFor(picture, image->Transparent()));
+        const QSize size = picture.size();
+        pictures_.insert(image, PictureFor(std::move(picture), image->Transparent()));
         if (image->AutoSize()) {
-            image->SetWidth(picture.width());
-            image->SetHeight(picture.height());
+            image->SetWidth(size.width());
+            image->SetHeight(size.height());
         }
     }
 }
