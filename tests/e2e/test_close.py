@@ -10,7 +10,7 @@ OUTER = (185, 113, 731, 641)  # outer top-left and size, frame and caption bar i
 
 def alt_f4(s, win):
     s.focus(win)
-    s.key("alt+F4")
+    s.keys("alt+F4")
 
 
 def wmctrl_close(s, win):
@@ -60,7 +60,7 @@ def test(args):
             close(s, win)
             status = h.wait_exit(game, 10, what)
             check(status == 0, f"{what}: the game ended with status {status}: "
-                  f"{h.log_of(game)}")
+                  f"{h.tail(game)}")
             print(f"{what}: outer bounds {outer}, exit status 0")
     check(not failures, "; ".join(failures))
 

@@ -31,9 +31,9 @@ def test(args):
             check(h.locate(pics.figure, s.shot(win), [h.MUZZLE]) == (10, 320),
                   f"{what}: the scene is not drawn as at a plain start")
             s.focus(win)
-            s.key("alt+F4")
+            s.keys("alt+F4")
             status = h.wait_exit(game, 10, what)
-            check(status == 0, f"{what}: ended with status {status}: {h.log_of(game)}")
+            check(status == 0, f"{what}: ended with status {status}: {h.tail(game)}")
             print(f"{what}: Form1 at {OUTER}, closed with status 0")
 
 

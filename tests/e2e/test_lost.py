@@ -51,7 +51,7 @@ class Scene:
 
     def look(self):
         started = time.monotonic()
-        shot, (left, _) = h.look_for_monster(self.s, self.win, self.pics)
+        shot, (left, _) = h.monster_at(self.s, self.win, self.pics)
         self.look_took = time.monotonic() - started
         self.seen.append(left)
         return shot, left
@@ -86,7 +86,7 @@ DISMISS_KEYS = ("Return", "Escape", "space")
 
 
 def test(args):
-    dismiss = args.cases or "Return"
+    dismiss = args.case or "Return"
     check(dismiss in DISMISS_KEYS, f"no such case {dismiss}")
     pics = h.Pictures(args.assets)
     with h.Session(screen=SCREEN) as s:
@@ -105,7 +105,7 @@ def test(args):
         # stored beam) nor a contact.
         steps = max(0, min((FIGURE_LEFT_MAX - 10) // 10, (monster - 60 - 86) // 10))
         if steps:
-            s.key(*["Right"] * steps, delay_ms=15)
+            s.keys(*["Right"] * steps, delay_ms=15)
         s.run("xdotool", "keydown", "shift")
         left = 10 + 10 * steps
         front = left + 76
@@ -126,9 +126,9 @@ def test(args):
               f"the rules driver does not count three contacts without a hit: {model}")
 
         # Shift is held: this Tab is Shift+Tab. Then plain Tab, then three contacts.
-        s.key("Tab")
+        s.keys("Tab")
         s.run("xdotool", "keyup", "shift")
-        s.key("Tab", "space", "space", "space")
+        s.keys("Tab", "space", "space", "space")
 
         # Lives 1 shows as a quarter of the gauge; Tab or Shift+Tab costing a life too would
         # have left none.
@@ -138,7 +138,7 @@ def test(args):
         try:
             shot, after = h.wait_for(one_life_left, 5, what="the lives gauge at one life")
         except h.TestFailure as e:
-            if s.find_windows("monsterjagd"):
+            if s.windows("monsterjagd"):
                 raise h.TestFailure("the lost box shows after three contacts: Tab or "
                                     "Shift+Tab cost a life")
             # A hit sends the monster to Left 700, mostly out of sight: only a Tab that
@@ -146,14 +146,14 @@ def test(args):
             raise h.TestFailure(f"after Shift+Tab, Tab and three contacts: {e}; lives gauge "
                                 f"at {lives_fill(s.shot(win), chunk) / full:.2f} of full, want "
                                 f"1/4 (one life left)")
-        check(not s.find_windows("monsterjagd"),
+        check(not s.windows("monsterjagd"),
               "the lost box shows after three contacts: Tab or Shift+Tab cost a life")
         check(abs(after - at) <= 60, f"the monster jumped from {at} to {after}: a hit counted")
         check(scene.figure(shot) == (left, 320), "contacts at Top 320 must not throw back")
         print(f"three contacts with the monster at {at}..{after}: one life left")
 
         at = scene.wait_reach(front)
-        s.key("space")
+        s.keys("space")
         box = s.wait_window("monsterjagd", timeout=10)
         bx, by, bw, bh = s.geometry(box)
         centre = (bx + bw / 2, by + bh / 2)
@@ -176,7 +176,7 @@ def test(args):
         for how in ("box", "main window"):
             if how == "main window":
                 s.run("xdotool", "windowfocus", "--sync", str(win))
-            s.key("Right", "Left", "Left", "Down")
+            s.keys("Right", "Left", "Left", "Down")
             walked = scene.seen[-1]
             h.wait_for(lambda: scene.look()[1] != walked, 5,
                        what="the monster to walk on while the lost box shows")
@@ -185,12 +185,12 @@ def test(args):
             check(scene.figure(shot) == (left, 320),
                   f"keys with the focus on the {how} moved the figure under the lost box: "
                   f"{scene.figure(shot)}")
-            check(s.find_windows("monsterjagd") == [box], "the lost box went away by itself")
+            check(s.windows("monsterjagd") == [box], "the lost box went away by itself")
 
         s.run("xdotool", "windowfocus", "--sync", str(box))
-        s.key(dismiss)
+        s.keys(dismiss)
         status = h.wait_exit(game, 10, f"{dismiss} on the lost box")
-        check(status == 0, f"the game ended with status {status}: {h.log_of(game)}")
+        check(status == 0, f"the game ended with status {status}: {h.tail(game)}")
         print(f"{dismiss} dismissed the box and the game ended with status 0")
         check(not problems, "; ".join(problems))
 

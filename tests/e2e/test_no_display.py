@@ -3,6 +3,7 @@
 status of its own: no abort, no core dump, no hang."""
 
 import subprocess
+import tempfile
 
 import harness as h
 from harness import check
@@ -25,17 +26,17 @@ EXPECTED_TEXT = {"unset": "no display", "unreachable": "display"}
 
 
 def test(args):
-    group = args.cases or "unset"
+    group = args.case or "unset"
     for what, extra in CASES[group]:
-        env = h.game_env()
-        env.update(extra)
-        env.setdefault("XDG_RUNTIME_DIR", "/tmp")
-        try:
-            r = subprocess.run([args.game], env=env, stdin=subprocess.DEVNULL,
-                               capture_output=True, timeout=30, cwd="/",
-                               preexec_fn=h.die_with_test)
-        except subprocess.TimeoutExpired:
-            raise h.TestFailure(f"{what}: the game still runs 30 s later")
+        with tempfile.TemporaryDirectory(prefix="mj-no-display-") as tmp:
+            env = h.desktop_env(tmp)
+            env.update(extra)
+            try:
+                r = subprocess.run([args.game], env=env, stdin=subprocess.DEVNULL,
+                                   capture_output=True, timeout=30, cwd="/",
+                                   preexec_fn=h.die_with_test)
+            except subprocess.TimeoutExpired:
+                raise h.TestFailure(f"{what}: the game still runs 30 s later")
         text = (r.stdout + r.stderr).decode(errors="replace")
         check(r.returncode >= 0,
               f"{what}: the game died of signal {-r.returncode} ({text.strip()!r})")

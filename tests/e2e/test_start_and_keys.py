@@ -39,7 +39,7 @@ class Watcher:
         self.face = None
 
     def look(self):
-        shot, monster = h.look_for_monster(self.s, self.win, self.pics)
+        shot, monster = h.monster_at(self.s, self.win, self.pics)
         if self.face is None:
             # A spot of plain window background left of the scene picture.
             self.face = shot.px(20, 40)
@@ -144,7 +144,7 @@ def fire(session, watcher, codes):
         idle = (before["figure"], before["beam"]) == (after["figure"], after["beam"])
         candidates = ([("idle", before)] if idle else [("before", before), ("after", after)])
         candidates.append(("firing", firing))
-        frames = session.burst(watcher.win, 16, lambda: session.key("space"))
+        frames = session.burst(watcher.win, 16, lambda: session.keys("space"))
         labels = [classify(watcher, f, candidates) for f in frames]
         check(None not in labels,
               f"a picture during the shot shows neither the beam nor its absence: {labels}")
@@ -191,7 +191,7 @@ def test(args):
                 continue
             for i, c in enumerate(step_codes):
                 watcher.wait_clear(codes + [f"key {d}" for d in step_codes[:i]], c)
-            s.key(keys)
+            s.keys(keys)
             if step_codes:
                 codes += [f"key {c}" for c in step_codes]
                 want = h.final_state(args.replay, codes)
@@ -208,7 +208,7 @@ def test(args):
         print(f"monster walked {walk[0]} -> {walk[-1]} ({ticks[-1]} ticks) over "
               f"{len(walk)} looks")
 
-        check(game.poll() is None, f"the game ended by itself: {h.log_of(game)}")
+        check(game.poll() is None, f"the game ended by itself: {h.tail(game)}")
 
 
 if __name__ == "__main__":

@@ -81,7 +81,7 @@ def anytime(args):
     with xs.Session(window_manager=True) as s:
         for n, moment in enumerate(plan, 1):
             s.held = None
-            game = s.start_game(args.game, log=f"game{n}.log")
+            game = s.start_game(args.game, name=f"game{n}")
             try:
                 win = s.wait_window("Form1", game)
                 s.focus(win)
@@ -98,7 +98,7 @@ def anytime(args):
                 elif s.windows("Form1", visible=False) or s.windows("monsterjagd", visible=False):
                     failures.append(f"run {n}, closed {what}: a window of the game is left")
                 print(f"run {n:2}: closed {what}: status {status}, gone {gone:.2f} s later")
-            except xs.CheckFailed as e:
+            except xs.TestFailure as e:
                 failures.append(f"run {n}: {e}")
             finally:
                 xs.stop(game)
@@ -123,7 +123,7 @@ def lost_box(args):
     # The box shows centred on the screen: on a large one it stays clear of the monster.
     with xs.Session(window_manager=True, screen=(1600, 1200)) as s:
         for n, dismiss in enumerate((enter_on_box, close_box), 1):
-            game = s.start_game(args.game, log=f"game{n}.log")
+            game = s.start_game(args.game, name=f"game{n}")
             win = s.wait_window("Form1", game)
             s.focus(win)
             box = xs.lose_quickly(s, win, pics)

@@ -176,7 +176,7 @@ def test(args):
             show = ["Right"] * ((SHOWN_LEFT - place[0]) // 10)
             place = (place[0] + 10 * len(show), place[1])
             sent += keys
-            expected = xs.replay_final(args.replay, commands + codes(sent + show))
+            expected = xs.final_state(args.replay, commands + codes(sent + show))
             check(expected["figure"] == place and expected["lives"] == 4
                   and expected["score"] == 0,
                   f"the flood is meant to stay out of reach, the rules driver says {expected}")
@@ -185,7 +185,7 @@ def test(args):
             began = time.monotonic()
             sender = subprocess.Popen(["xdotool", "key", "--delay", "0", *keys], env=s.env,
                                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                      stderr=subprocess.PIPE, preexec_fn=xs.die_with_check)
+                                      stderr=subprocess.PIPE, preexec_fn=xs.die_with_test)
             s.procs.append(sender)
             while sender.poll() is None:
                 look()
@@ -201,9 +201,9 @@ def test(args):
             try:
                 xs.wait_for(figure_shown, 30, interval=0,
                             what=f"the figure at {place} after flood {flood}")
-            except xs.CheckFailed:
+            except xs.TestFailure:
                 found = pics.figure.find(s.shot(win), first_column=-place[0])
-                raise xs.CheckFailed(
+                raise xs.TestFailure(
                     f"flood {flood}: the figure shows at {found or 'no place'}, the rules "
                     f"driver puts it at {place} after the same {len(sent)} keys: a key-down "
                     f"was lost or delivered twice")

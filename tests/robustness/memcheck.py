@@ -48,7 +48,7 @@ def verdict(log, what):
     lost = re.search(r"definitely lost: ([\d,]+) bytes", text)
     lost = int(lost.group(1).replace(",", "")) if lost else 0
     if errors or lost:
-        raise xs.CheckFailed(f"{what}: {errors} errors, {lost} bytes definitely lost:\n"
+        raise xs.TestFailure(f"{what}: {errors} errors, {lost} bytes definitely lost:\n"
                              + text[-12000:])
     return summary[-1]
 

@@ -1,0 +1,526 @@
+"""What the end-to-end tests and the robustness checks share: a private X server per test,
+the real game started on it and watched from outside only (xdotool, xwininfo, xprop,
+ImageMagick's import), its pictures to find the figure and the monster on screen, and the
+headless rules driver.
+
+Every process a test starts belongs to its Session and is killed when the test ends, also
+when it fails, is interrupted or is killed itself (its children die with it).
+"""
+
+import argparse
+import ctypes
+import os
+import re
+import select
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+# --------------------------------------------------------------------------- processes
+
+_libc = ctypes.CDLL(None, use_errno=True)
+_PR_SET_PDEATHSIG = 1
+
+
+def die_with_test():
+    # CTest's timeout kills the test without a chance to clean up; what it started then
+    # goes with it instead of holding a display or a CPU for ever.
+    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
+
+
+def _terminated(signum, frame):
+    raise SystemExit(f"killed by signal {signum}")
+
+
+signal.signal(signal.SIGTERM, _terminated)
+signal.signal(signal.SIGHUP, _terminated)
+
+
+class TestFailure(AssertionError):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise TestFailure(message)
+
+
+def wait_for(predicate, timeout, interval=0.05, what="condition"):
+    """Polls predicate until it gives something truthy, and returns that."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            raise TestFailure(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(interval)
+
+
+def arguments():
+    p = argparse.ArgumentParser()
+    p.add_argument("--game", required=True, help="the game's binary")
+    p.add_argument("--replay", required=True, help="the headless rules driver")
+    p.add_argument("--assets", required=True, help="folder with the game's pictures")
+    p.add_argument("--shell-tests", help="the window shell's widget tests")
+    p.add_argument("--case", help="which of the script's groups of cases to run")
+    p.add_argument("--seed", type=int, default=1, help="seed of the random choices")
+    return p.parse_args()
+
+
+def main(test):
+    """Runs test(args) and turns its outcome into the exit status CTest reads."""
+    args = arguments()
+    try:
+        test(args)
+    except TestFailure as e:
+        print(f"FAIL: {e}", file=sys.stderr)
+        sys.exit(1)
+    except SystemExit:
+        raise
+    except BaseException:
+        traceback.print_exc()
+        sys.exit(1)
+    print("PASS")
+
+
+def desktop_env(base_dir, display=None):
+    """The environment of a plain X11 session, whatever the test runner has set.
+
+    Qt wants XDG_RUNTIME_DIR to be a private folder and creates /tmp/runtime-$USER itself
+    when it is unset; config and cache homes point at empty folders so that nobody's own
+    settings or caches change what a test sees. A desktop session has a D-Bus session bus;
+    without DBUS_SESSION_BUS_ADDRESS libdbus would try to autolaunch one through
+    dbus-launch (a forked helper, and on machines with dbus-x11 a bus daemon that outlives
+    the game), so the address names a socket that does not exist: no bus, nothing started.
+    """
+    env = dict(os.environ)
+    for name in ("DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM",
+                 "DBUS_SESSION_BUS_ADDRESS", "SESSION_MANAGER", "QT_QPA_PLATFORMTHEME",
+                 "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION"):
+        env.pop(name, None)
+    runtime = os.path.join(base_dir, "runtime")
+    os.makedirs(runtime, mode=0o700, exist_ok=True)
+    os.chmod(runtime, 0o700)
+    env["XDG_RUNTIME_DIR"] = runtime
+    env["XDG_CONFIG_HOME"] = os.path.join(base_dir, "config")
+    env["XDG_CACHE_HOME"] = os.path.join(base_dir, "cache")
+    env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + os.path.join(base_dir, "no-session-bus")
+    if display is not None:
+        env["DISPLAY"] = display
+    return env
+
+
+class Session:
+    """A private X server (it picks a free display itself), optionally openbox on it, and
+    every process started on it."""
+
+    TOOLS = ("Xvfb", "xdotool", "xwininfo", "xprop", "import")
+
+    def __init__(self, window_manager=False, screen=(1024, 800)):
+        self.window_manager = window_manager
+        self.screen = screen
+        self.procs = []
+        self.tmp = None
+        self.display = None
+        self.env = None
+
+    def __enter__(self):
+        needed = self.TOOLS + (("openbox", "wmctrl") if self.window_manager else ())
+        missing = [t for t in needed if shutil.which(t) is None]
+        check(not missing, f"missing {', '.join(missing)}: scripts/install-deps.sh installs them")
+        self.tmp = tempfile.mkdtemp(prefix="mj-x-")
+        try:
+            self._start_x()
+            if self.window_manager:
+                self._start_openbox()
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        for p in reversed(self.procs):
+            stop(p)
+        self.procs.clear()
+        if self.tmp:
+            shutil.rmtree(self.tmp, ignore_errors=True)
+        return False
+
+    def spawn(self, argv, log=None, env=None, **kw):
+        out = subprocess.DEVNULL
+        if log:
+            path = os.path.join(self.tmp, log)
+            out = open(path, "wb")
+        p = subprocess.Popen(argv, env=env if env is not None else self.env,
+                             stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
+                             preexec_fn=die_with_test, start_new_session=True, **kw)
+        if log:
+            out.close()
+            p.log_path = path
+        self.procs.append(p)
+        return p
+
+    def run_bytes(self, *argv, timeout=30, check_status=True):
+        r = subprocess.run(argv, env=self.env, stdin=subprocess.DEVNULL, capture_output=True,
+                           timeout=timeout, preexec_fn=die_with_test)
+        if check_status and r.returncode != 0:
+            shown = " ".join(argv[:4]) + (" ..." if len(argv) > 4 else "")
+            raise TestFailure(f"{shown} failed with {r.returncode}: "
+                              f"{r.stderr.decode(errors='replace').strip()}")
+        return r.stdout
+
+    def run(self, *argv, timeout=30, check_status=True):
+        return self.run_bytes(*argv, timeout=timeout,
+                              check_status=check_status).decode(errors="replace")
+
+    def _start_x(self):
+        rfd, wfd = os.pipe()
+        w, h = self.screen
+        # -noreset: the server must not reset when its last client leaves, or the next game
+        # started on it may find no display for a moment.
+        self.xvfb = self.spawn(["Xvfb", "-displayfd", str(wfd), "-screen", "0", f"{w}x{h}x24",
+                                "-nolisten", "tcp", "-noreset"],
+                               log="xvfb.log", env=dict(os.environ), pass_fds=(wfd,))
+        os.close(wfd)
+        number = b""
+        deadline = time.monotonic() + 20
+        try:
+            while not number.endswith(b"\n"):
+                ready, _, _ = select.select([rfd], [], [], max(deadline - time.monotonic(), 0))
+                check(ready, "Xvfb reported no display within 20 s")
+                chunk = os.read(rfd, 64)
+                check(chunk, "Xvfb ended before it reported a display: " + tail(self.xvfb))
+                number += chunk
+        finally:
+            os.close(rfd)
+        self.display = ":" + number.decode().strip()
+        self.env = desktop_env(self.tmp, self.display)
+
+    def _start_openbox(self):
+        self.openbox = self.spawn(["openbox"], log="openbox.log")
+
+        def managing():
+            check(self.openbox.poll() is None, "openbox ended: " + tail(self.openbox))
+            return "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
+                                           check_status=False)
+        wait_for(managing, 20, what="openbox to manage the screen")
+
+    # ---------------------------------------------------------------------- windows
+
+    def start_game(self, game, args=(), wrapper=(), name="game"):
+        """The game, optionally run by a wrapper (valgrind, strace), its output kept in
+        name.log."""
+        p = self.spawn([*wrapper, game, *args], log=f"{name}.log")
+        p.name = name
+        return p
+
+    def windows(self, name, visible=True):
+        argv = ["xdotool", "search"] + (["--onlyvisible"] if visible else [])
+        out = self.run(*argv, "--name", f"^{re.escape(name)}$", check_status=False)
+        return [int(w) for w in out.split()]
+
+    def wait_window(self, name, proc=None, timeout=20):
+        def one():
+            if proc is not None and proc.poll() is not None:
+                raise TestFailure(f"the game ended with status {proc.returncode} before "
+                                  f"{name!r} showed: {tail(proc)}")
+            found = self.windows(name)
+            return found[0] if len(found) == 1 else None
+        return wait_for(one, timeout, what=f"one visible window named {name!r}")
+
+    def geometry(self, window):
+        """Client area's absolute top-left and size, as xwininfo gives them."""
+        out = self.run("xwininfo", "-id", str(window))
+        field = lambda label: int(re.search(label + r":\s+(-?\d+)", out).group(1))
+        return (field("Absolute upper-left X"), field("Absolute upper-left Y"),
+                field("Width"), field("Height"))
+
+    def frame_extents(self, window):
+        out = self.run("xprop", "-id", str(window), "_NET_FRAME_EXTENTS", check_status=False)
+        m = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", out)
+        return tuple(int(v) for v in m.groups()) if m else None
+
+    def wm_state(self, window):
+        return self.run("xprop", "-id", str(window), "_NET_WM_STATE", check_status=False)
+
+    def focus(self, window):
+        if self.window_manager:
+            self.run("xdotool", "windowactivate", "--sync", str(window))
+        else:
+            self.run("xdotool", "windowfocus", "--sync", str(window))
+
+    def keys(self, *names, delay_ms=30):
+        if names:
+            self.run("xdotool", "key", "--delay", str(delay_ms), *names, timeout=120)
+
+    def shot(self, window):
+        return Image.from_ppm(self.run_bytes("import", "-silent", "-window", str(window),
+                                             "-depth", "8", "ppm:-"))
+
+    def burst(self, window, count, action, lead=0.2):
+        """Grabs count pictures of the window back to back and runs action meanwhile: for
+        what shows for a moment only."""
+        folder = tempfile.mkdtemp(dir=self.tmp)
+        grab = subprocess.Popen(["import", "-silent", "-snaps", str(count), "-window",
+                                 str(window), "-depth", "8", os.path.join(folder, "f%03d.ppm")],
+                                env=self.env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                preexec_fn=die_with_test)
+        try:
+            time.sleep(lead)
+            action()
+            _, err = grab.communicate(timeout=30)
+        finally:
+            if grab.poll() is None:
+                grab.kill()
+                grab.wait()
+        check(grab.returncode == 0, f"import -snaps failed: {err.decode(errors='replace')}")
+        frames = []
+        for name in sorted(os.listdir(folder)):
+            with open(os.path.join(folder, name), "rb") as f:
+                frames.append(Image.from_ppm(f.read()))
+        shutil.rmtree(folder, ignore_errors=True)
+        return frames
+
+
+def stop(p):
+    if p.poll() is not None:
+        return
+    for sig, grace in ((signal.SIGTERM, 3), (signal.SIGKILL, 5)):
+        try:
+            os.killpg(p.pid, sig)
+        except ProcessLookupError:
+            pass
+        try:
+            p.wait(timeout=grace)
+            return
+        except subprocess.TimeoutExpired:
+            continue
+
+
+def wait_exit(proc, timeout, what=None):
+    try:
+        return proc.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        raise TestFailure(f"{what or getattr(proc, 'name', 'the process')}: "
+                          f"the game still runs {timeout} s later")
+
+
+def tail(proc, n=3000):
+    """The end of what a process started with a log wrote."""
+    try:
+        with open(proc.log_path, "rb") as f:
+            return f.read()[-n:].decode(errors="replace")
+    except (OSError, AttributeError):
+        return "(no log)"
+
+
+# --------------------------------------------------------------------------- pictures
+
+class Image:
+    """24-bit RGB pixels, rows top to bottom."""
+
+    def __init__(self, width, height, data):
+        self.w, self.h, self.data = width, height, bytes(data)
+
+    @staticmethod
+    def from_ppm(blob):
+        fields, pos = [], 0
+        while len(fields) < 4:
+            while blob[pos:pos + 1].isspace():
+                pos += 1
+            if blob[pos:pos + 1] == b"#":
+                pos = blob.index(b"\n", pos) + 1
+                continue
+            end = pos
+            while not blob[end:end + 1].isspace():
+                end += 1
+            fields.append(blob[pos:end])
+            pos = end
+        w, h = int(fields[1]), int(fields[2])
+        check(fields[0] == b"P6" and fields[3] == b"255", f"not an 8-bit PPM: {fields}")
+        pos += 1
+        return Image(w, h, blob[pos:pos + w * h * 3])
+
+    @staticmethod
+    def from_bmp(path):
+        with open(path, "rb") as f:
+            blob = f.read()
+        check(blob[:2] == b"BM", f"{path} is not a BMP")
+        offset = struct.unpack_from("<I", blob, 10)[0]
+        w, h = struct.unpack_from("<ii", blob, 18)
+        step = struct.unpack_from("<H", blob, 28)[0] // 8
+        check(step in (3, 4), f"{path}: {step * 8} bits per pixel")
+        stride = (w * step + 3) & ~3
+        rows = []
+        for y in range(abs(h)):
+            src = y if h < 0 else abs(h) - 1 - y
+            row = blob[offset + src * stride: offset + src * stride + w * step]
+            out = bytearray(w * 3)
+            out[0::3] = row[2::step]
+            out[1::3] = row[1::step]
+            out[2::3] = row[0::step]
+            rows.append(bytes(out))
+        return Image(w, abs(h), b"".join(rows))
+
+    def px(self, x, y):
+        i = (y * self.w + x) * 3
+        return self.data[i:i + 3]
+
+    def row(self, y):
+        return self.data[y * self.w * 3:(y + 1) * self.w * 3]
+
+    def crop(self, x, y, w, h):
+        return b"".join(self.row(yy)[x * 3:(x + w) * 3] for yy in range(y, y + h))
+
+    def write_ppm(self, path):
+        with open(path, "wb") as f:
+            f.write(b"P6\n%d %d\n255\n" % (self.w, self.h) + self.data)
+
+
+def _inside(x, y, rects):
+    return any(rx <= x < rx + rw and ry <= y < ry + rh for rx, ry, rw, rh in rects)
+
+
+class Sprite:
+    """A picture drawn with its key colour (the bottom-left pixel) left out, found on a
+    screen picture even where the screen's edge cuts it."""
+
+    def __init__(self, image):
+        self.image = image
+        self.w, self.h = image.w, image.h
+        key = image.px(0, image.h - 1)
+        self.opaque = [(x, y, image.px(x, y)) for y in range(image.h) for x in range(image.w)
+                       if image.px(x, y) != key]
+
+    def _anchor(self, ignore, first_column):
+        """The run of drawn pixels (from first_column on, none in ignore) with the most
+        colours, to search for quickly."""
+        best = None
+        drawn = {(x, y) for x, y, _ in self.opaque}
+        for y in range(self.h):
+            x = first_column
+            while x < self.w:
+                start = x
+                while (x < self.w and (x, y) in drawn and not _inside(x, y, ignore)
+                       and x - start < 16):
+                    x += 1
+                if x - start >= 6:
+                    run = b"".join(self.image.px(i, y) for i in range(start, x))
+                    colours = len({run[i:i + 3] for i in range(0, len(run), 3)})
+                    if best is None or colours > best[0]:
+                        best = (colours, start, y, run)
+                x = max(x, start + 1)
+        check(best is not None, "the picture has no run of drawn pixels to look for")
+        return best[1:]
+
+    def find(self, shot, ignore=(), first_column=0):
+        """Every position where all drawn pixels that fall on the shot (but those in the
+        ignore rectangles) show unchanged; the columns left of first_column may lie beyond
+        the shot's left edge."""
+        ax, ay, run = self._anchor(ignore, first_column)
+        hits = []
+        for sy in range(ay, shot.h - (self.h - ay) + 1):
+            row = shot.row(sy)
+            at = row.find(run)
+            while at >= 0:
+                if at % 3 == 0:
+                    x, y = at // 3 - ax, sy - ay
+                    if self.matches(shot, x, y, ignore):
+                        hits.append((x, y))
+                at = row.find(run, at + 1)
+        return hits
+
+    def matches(self, shot, x, y, ignore=()):
+        data, w = shot.data, shot.w
+        seen = 0
+        for dx, dy, rgb in self.opaque:
+            sx, sy = x + dx, y + dy
+            if not (0 <= sx < shot.w and 0 <= sy < shot.h) or _inside(dx, dy, ignore):
+                continue
+            i = (sy * w + sx) * 3
+            if data[i:i + 3] != rgb:
+                return False
+            seen += 1
+        return seen > 0
+
+
+class Pictures:
+    """The game's pictures, as the scene places them."""
+
+    BACKGROUND_AT = (40, 48)
+
+    def __init__(self, assets):
+        self.background = Image.from_bmp(os.path.join(assets, "background.bmp"))
+        self.figure = Sprite(Image.from_bmp(os.path.join(assets, "figure.bmp")))
+        self.flame = Image.from_bmp(os.path.join(assets, "flame.bmp"))
+        self.monster = Sprite(Image.from_bmp(os.path.join(assets, "monster.bmp")))
+
+
+def keep_picture(shot, what):
+    """Stores a picture a failure is about where MJ_E2E_PICTURES names a folder."""
+    folder = os.environ.get("MJ_E2E_PICTURES")
+    if not folder:
+        return " (set MJ_E2E_PICTURES to a folder to keep the picture)"
+    os.makedirs(folder, exist_ok=True)
+    path = os.path.join(folder, f"{what}-{os.getpid()}-{time.monotonic_ns()}.ppm")
+    shot.write_ppm(path)
+    return f" (picture kept in {path})"
+
+
+def monster_at(session, window, pictures, tries=4):
+    """A fresh picture of the window and where the monster shows in it. A picture can catch
+    a repaint half done (the monster's old and new place are flushed apart), so a miss is
+    looked at again before it counts."""
+    hits, shot = [], None
+    for _ in range(tries):
+        shot = session.shot(window)
+        hits = pictures.monster.find(shot)
+        if len(hits) == 1:
+            return shot, hits[0]
+    raise TestFailure(f"the monster shows {len(hits)} times in {tries} pictures in a row: "
+                      f"{hits}{keep_picture(shot, 'monster')}")
+
+
+# --------------------------------------------------------------------------- rules
+
+_STATE = re.compile(r"figure=(-?\d+),(-?\d+) beam=(-?\d+),(-?\d+),(-?\d+) "
+                    r"monster=(-?\d+),(-?\d+) lives=(\d+) ammo=(\d+) score=(\d+) "
+                    r"timer1=(\w+) timer2=(\w+) dir=(\d)")
+
+
+def replay(binary, commands):
+    """The scene after each command, as the headless rules driver works it out (a line that
+    is no state stays as it is)."""
+    with tempfile.TemporaryDirectory(prefix="mj-replay-") as tmp:
+        r = subprocess.run([binary], input="".join(c + "\n" for c in commands).encode(),
+                           capture_output=True, timeout=120, env=desktop_env(tmp),
+                           preexec_fn=die_with_test)
+    check(r.returncode == 0, f"replay failed with {r.returncode}: {r.stderr.decode()[-500:]}")
+    states = []
+    for line in r.stdout.decode().splitlines():
+        m = _STATE.fullmatch(line.strip())
+        if not m:
+            states.append(line.strip())
+            continue
+        v = m.groups()
+        states.append({"figure": (int(v[0]), int(v[1])),
+                       "beam": (int(v[2]), int(v[3]), int(v[4])),
+                       "monster": (int(v[5]), int(v[6])),
+                       "lives": int(v[7]), "ammo": int(v[8]), "score": int(v[9]),
+                       "timer1": v[10], "timer2": v[11], "dir": int(v[12])})
+    return states
+
+
+def final_state(binary, commands):
+    """The scene after the last command."""
+    states = replay(binary, commands)
+    check(states, "replay printed nothing")
+    check(isinstance(states[-1], dict), f"replay's last line is no state: {states[-1]!r}")
+    return states[-1]
