@@ -50,6 +50,12 @@ void KeepPixelsUnscaled() {
     }
 }
 
+void UsePreciseEventLoop() {
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) {
+        qputenv("QT_NO_GLIB", "1");
+    }
+}
+
 int RunApplication(const char* programName, const std::function<int(const QString&)>& body) {
     if (!HaveDisplay()) {
         std::fputs("monsterjagd: no display found; run it on a desktop, or under xvfb-run\n",
@@ -64,6 +70,7 @@ int RunApplication(const char* programName, const std::function<int(const QStrin
     static int qtArgc = 1;
 
     KeepPixelsUnscaled();
+    UsePreciseEventLoop();
     const QtMessageHandler standard = qInstallMessageHandler(NoDisplayHandler);
     QApplication app(qtArgc, qtArgv);
     qInstallMessageHandler(standard);

@@ -17,6 +17,11 @@ bool HaveDisplay();
 // Must run before the application object is created.
 void KeepPixelsUnscaled();
 
+// The game needs no GLib integration, and Qt's own event loop wakes its timers on the
+// exact time rather than on GLib's whole milliseconds: a shot lasts 100 ms, not 100 to 104.
+// Must run before the application object is created.
+void UsePreciseEventLoop();
+
 // Creates the application object as the game does (no command line for Qt, the program's
 // title as its name, the game's icon), runs `body` with the title and returns the exit
 // status. Without a reachable display it says so and returns 1 instead of aborting.
