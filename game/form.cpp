@@ -23,11 +23,11 @@ constexpr int WalkMin = 40;
 constexpr int WalkMax = 500;
 constexpr int WalkStep = 5;
 
-template <typename Spec>
-const Spec& Find(const std::vector<Spec>& specs, const char* name) {
-    auto it = std::find_if(specs.begin(), specs.end(),
-                           [name](const Spec& s) { return s.Name == name; });
-    if (it == specs.end()) {
+template <typename Entry>
+const Entry& Find(const std::vector<Entry>& entries, const char* name) {
+    auto it = std::find_if(entries.begin(), entries.end(),
+                           [name](const Entry& s) { return s.Name == name; });
+    if (it == entries.end()) {
         throw ELayoutError(std::string("layout has no element ") + name);
     }
     return *it;
@@ -107,11 +107,11 @@ void TForm1::Wire(const Layout& l) {
         };
     }
     for (TTimer* timer : {&Timer1, &Timer2}) {
-        const TimerSpec& spec = Find(l.Timers, timer->Name().c_str());
-        if (!spec.OnTimer.empty()) {
-            auto it = notifyHandlers.find(spec.OnTimer);
+        const TimerSpec& stored = Find(l.Timers, timer->Name().c_str());
+        if (!stored.OnTimer.empty()) {
+            auto it = notifyHandlers.find(stored.OnTimer);
             if (it == notifyHandlers.end()) {
-                throw ELayoutError("no timer handler named " + spec.OnTimer);
+                throw ELayoutError("no timer handler named " + stored.OnTimer);
             }
             timer->OnTimer = [this, timer, h = it->second] { (this->*h)(timer); };
         }
