@@ -258,6 +258,10 @@ void MainWindow::ScrollTo(int x, int y) {
     scrollX_ = x;
     scrollY_ = y;
     scrolling_ = false;
+    for (auto [bar, pos] : {std::pair{hbar_, x}, std::pair{vbar_, y}}) {
+        const QSignalBlocker quiet(bar);
+        bar->setValue(pos);
+    }
     client_->update();
     UpdateScrollBars();
 }
@@ -266,9 +270,16 @@ void MainWindow::UpdateScrollBars() {
     int rangeX = 0;
     int rangeY = 0;
     ContentRanges(form_->Controls(), scrollX_, scrollY_, rangeX, rangeY);
+    // Most moves leave the ranges as they were: then the bars have nothing to do.
+    if (barsFitted_ && rangeX == scroll_.Horizontal.Range && rangeY == scroll_.Vertical.Range &&
+        size() == barsFittedTo_) {
+        return;
+    }
     const int barWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, vbar_);
     const int barHeight = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, hbar_);
     scroll_ = LayOutScrollBars(rangeX, rangeY, width(), height(), barWidth, barHeight);
+    barsFitted_ = true;
+    barsFittedTo_ = size();
 
     const ScrollAxis& h = scroll_.Horizontal;
     const ScrollAxis& v = scroll_.Vertical;

@@ -77,6 +77,8 @@ private:
     QHash<const TElement*, QPixmap> pictures_;
     QHash<const TElement*, QProgressBar*> gauges_;
     ScrollState scroll_;
+    bool barsFitted_ = false;
+    QSize barsFittedTo_;
     int scrollX_ = 0;
     int scrollY_ = 0;
     bool scrolling_ = false;

@@ -462,8 +462,17 @@ void ShellTest::scrollingMovesEveryElement() {
     // Scrolling never goes past the range, and back to 0 restores the stored layout.
     w->ScrollTo(100000, -5);
     QCOMPARE(w->ScrollPosition(), QPoint(w->HorizontalBar()->maximum(), 0));
+    QCOMPARE(w->HorizontalBar()->value(), w->HorizontalBar()->maximum());
+    QCOMPARE(w->VerticalBar()->value(), 0);
     w->ScrollTo(0, 0);
     QCOMPARE(f.Image4.BoundsRect(), before[6]);
+    // A window grown past the content takes the scroll back: the content returns to place.
+    w->ScrollTo(40, 30);
+    w->resize(1200, 900);
+    QCOMPARE(w->ScrollPosition(), QPoint(0, 0));
+    QCOMPARE(w->HorizontalBar()->value(), 0);
+    QCOMPARE(f.Image4.BoundsRect(), before[6]);
+    w->resize(727, 637);
     // The rules' fixed coordinates stay put: a hit still resets the monster to 700.
     w->ScrollTo(3, 0);
     f.Image2.SetLeft(280);  // firing: tip 420 in the zone 410..480
