@@ -1,26 +1,35 @@
-# The front door: `make run` and `make test` install what is missing, build and go.
-.PHONY: all deps build run test test-asan pictures screenshot bench fuzz clean
+# The front door. `make run` installs what building and playing need, builds the
+# optimised game and starts it; `make test` installs the test tools too, builds the
+# developers' Debug build and runs every test.
+.PHONY: all build play run test test-asan pictures screenshot bench fuzz clean
 
 JOBS ?= 2
+DEPS := ./scripts/install-deps.sh
 
 all: build
 
-deps:
-	@./scripts/install-deps.sh
-
-build: deps
+# The developers' build: Debug, every test target, warnings are errors.
+build:
+	@$(DEPS) test
 	@cmake --preset default >/dev/null
 	@cmake --build --preset default -j $(JOBS)
 
-run: build
-	@./build/bin/monsterjagd
+# The build a player gets: optimised, the game alone, no test tools needed.
+play:
+	@$(DEPS) play
+	@cmake --preset play >/dev/null
+	@cmake --build --preset play -j $(JOBS) --target monsterjagd
+
+run: play
+	@./build-play/bin/monsterjagd
 
 test: build
 	@ctest --preset default
 	@$(MAKE) --no-print-directory test-asan
 
 # The rules and the golden replays once more under AddressSanitizer and UBSan.
-test-asan: deps
+test-asan:
+	@$(DEPS) test
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS) --target game_tests replay
 	@ctest --preset asan -L headless
@@ -28,15 +37,22 @@ test-asan: deps
 pictures: build
 	@./build/bin/mj_pictures assets
 
+# The README's picture of the game, taken from the optimised build under Xvfb.
+screenshot: play
+	@$(DEPS) bench
+	@./tools/screenshot.sh build-play/bin/monsterjagd docs/screenshot.png
+
 # The game against a bare Qt program of the same window: one table, every bar checked.
-bench: deps
+bench:
+	@$(DEPS) bench
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS) --target mj_bench_game mj_bench_baseline mj_bench_floor
 	@python3 bench/run.py build-release/bin
 
 FUZZ_SECONDS ?= 300
-fuzz: deps
+fuzz:
+	@$(DEPS) fuzz
 	@./scripts/fuzz.sh $(FUZZ_SECONDS)
 
 clean:
-	@rm -rf build build-asan build-release build-fuzz
+	@rm -rf build build-asan build-release build-fuzz build-play

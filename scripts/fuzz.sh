@@ -8,7 +8,7 @@ root=$PWD
 seconds=${1:-300}
 
 CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DMJ_WITH_FUZZ=ON -DMJ_WITH_QT=OFF >/dev/null
+  -DMJ_WITH_FUZZ=ON -DMJ_WITH_QT=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 cmake --build build-fuzz -j2 --target scene_fuzz
 
 work=$(mktemp -d)

@@ -1,46 +1,96 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing the game need, and
-# only those that are missing. Safe to run again and again: it does nothing when all is here.
+# Installs the Debian packages one use of the project needs, and only those that are
+# missing. Safe to run again and again: it does nothing when all is here.
+#
+#   install-deps.sh play    build and play the game (what `make run` needs)
+#   install-deps.sh test    play, plus every tool the test suite runs
+#   install-deps.sh bench   play, plus what the benchmarks run
+#   install-deps.sh fuzz    the rules' fuzzer: clang and its fuzzer runtime
 set -euo pipefail
 
-packages=(
-  # build
+use=${1:-play}
+
+play=(
   g++ cmake ninja-build make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
-  # tests
-  googletest libgtest-dev python3
-  # running and looking at the window without a desktop
-  xvfb xauth xdotool x11-utils imagemagick openbox wmctrl
   # the fallback font of the window (line height 13 at 11 pixels)
   fonts-dejavu-core
-  # robustness checks: sanitizers, fuzzing, leaks, file access
-  clang libclang-rt-14-dev valgrind strace
 )
+# running and looking at the window without a desktop
+headless=(python3 xvfb xauth xdotool x11-utils imagemagick)
+# clang's sanitizer and fuzzer runtime comes in a package named after clang's major
+# version, so it is chosen to match whatever clang Debian installs (see below)
+clang=(clang)
 
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
+case "$use" in
+  play) packages=("${play[@]}") ;;
+  bench) packages=("${play[@]}" "${headless[@]}") ;;
+  fuzz) packages=(cmake ninja-build make "${clang[@]}") ;;
+  test)
+    packages=(
+      "${play[@]}" "${headless[@]}" "${clang[@]}"
+      googletest libgtest-dev
+      # a window manager for the end-to-end tests
+      openbox wmctrl
+      # robustness checks: leaks, file access
+      valgrind strace
+    ) ;;
+  *) echo "install-deps: unknown use '$use' (play, test, bench or fuzz)" >&2; exit 2 ;;
+esac
+
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
+}
+
+# The major version of the clang that is installed, or else of the one Debian would install.
+clang_major() {
+  local v
+  if command -v clang >/dev/null 2>&1; then
+    v=$(clang -dumpversion 2>/dev/null || true)
+  else
+    v=$(apt-cache depends clang 2>/dev/null | sed -n 's/^ *Depends: clang-\([0-9][0-9]*\)$/\1/p' | head -n 1)
   fi
-done
+  echo "${v%%.*}"
+}
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+missing_of() {
+  local p
+  missing=()
+  for p in "$@"; do installed "$p" || missing+=("$p"); done
+}
+
+as_root=()
+install_missing() {
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "install-deps: installing ${missing[*]}"
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+      as_root=(sudo)
+    else
+      echo "install-deps: these Debian packages are missing and I cannot install them" >&2
+      echo "  (not root, and no password-less sudo):" >&2
+      echo "  ${missing[*]}" >&2
+      echo "  Install them with: sudo apt-get install ${missing[*]}" >&2
+      exit 1
+    fi
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  if [ -z "${updated:-}" ]; then
+    "${as_root[@]}" apt-get update -qq
+    updated=1
+  fi
+  "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+missing_of "${packages[@]}"
+install_missing
+
+if [ "$use" = test ] || [ "$use" = fuzz ]; then
+  major=$(clang_major)
+  if [ -z "$major" ]; then
+    echo "install-deps: cannot tell which clang is installed" >&2
+    exit 1
+  fi
+  missing_of "libclang-rt-$major-dev"
+  install_missing
 fi
-
-echo "install-deps: installing ${missing[*]}"
-if [ "$(id -u)" -eq 0 ]; then
-  as_root=()
-elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
-  as_root=(sudo)
-else
-  echo "install-deps: these Debian packages are missing and I cannot install them" >&2
-  echo "  (not root, and no password-less sudo):" >&2
-  echo "  ${missing[*]}" >&2
-  echo "  Install them with: sudo apt-get install ${missing[*]}" >&2
-  exit 1
-fi
-
-export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update -qq
-"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
