@@ -2,6 +2,7 @@
 
 #include <QDialogButtonBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
@@ -28,6 +29,27 @@ protected:
     }
 };
 
+// A focused push button clicks on Return and Enter whatever modifiers are held; the box
+// is dismissed by Enter only with no Shift, Ctrl or Alt, so those presses stop here. The
+// space bar, Esc and a click keep their usual way.
+class PlainEnterOnly final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+            if (enter && (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
+                                              Qt::AltModifier))) {
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 std::unique_ptr<QMessageBox> MakeBox(QMessageBox::Icon icon, const QString& title,
                                      const QString& text) {
     auto box = std::make_unique<CentredBox>(icon, title, text, QMessageBox::NoButton);
@@ -42,6 +64,7 @@ std::unique_ptr<QMessageBox> MakeBox(QMessageBox::Icon icon, const QString& titl
     if (auto* buttons = box->findChild<QDialogButtonBox*>()) {
         buttons->setCenterButtons(true);
     }
+    ok->installEventFilter(new PlainEnterOnly(ok));
     ok->setFocus();
     return box;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Four contacts lose the game: the lost box shows, blocks the main window's keys while the
 timers go on, and Enter (or Esc, or the space bar: the case to run) ends the program with
-status 0.
+status 0. In the case "modified_Return", Enter with Shift, Ctrl or Alt held leaves the box
+up first, and plain Enter then ends the program.
 
 The figure is parked at Top 320, below the throw-back band, and the monster is left to walk
 into reach. Only the space bar is pressed in contact: it widens the beam before the tests,
@@ -82,7 +83,9 @@ class Scene:
         return self.seen[-1]
 
 
-DISMISS_KEYS = ("Return", "Escape", "space")
+DISMISS_KEYS = ("Return", "Escape", "space", "modified_Return")
+# Pressed before the dismissing key in the case of the same name: none may dismiss the box.
+HELD_ENTERS = {"modified_Return": ("shift+Return", "ctrl+Return", "alt+Return")}
 
 
 def test(args):
@@ -188,6 +191,14 @@ def test(args):
             check(s.windows("monsterjagd") == [box], "the lost box went away by itself")
 
         s.run("xdotool", "windowfocus", "--sync", str(box))
+        for held in HELD_ENTERS.get(dismiss, ()):
+            s.keys(held)
+            time.sleep(0.5)
+            check(game.poll() is None and s.windows("monsterjagd") == [box],
+                  f"{held} dismissed the lost box")
+            print(f"{held} left the lost box up")
+        if dismiss in HELD_ENTERS:
+            dismiss = "Return"
         s.keys(dismiss)
         status = h.wait_exit(game, 10, f"{dismiss} on the lost box")
         check(status == 0, f"the game ended with status {status}: {h.tail(game)}")

@@ -18,6 +18,7 @@
 #include "keymap.h"
 #include "layout_loader.h"
 #include "main_window.h"
+#include "messages.h"
 
 using namespace mj;
 
@@ -101,6 +102,8 @@ private slots:
     void autoRepeatsEachReachTheRules();
     void noKeyScrolls();
     void lostMessageWithTicksRunningUnderIt();
+    void lostBoxKeys_data();
+    void lostBoxKeys();
     void errorBoxFromAFailingTimerThenPlayGoesOn();
     void altF4ClosesAfterTheRulesRan();
     void startSceneIsDrawnAsStored();
@@ -282,6 +285,50 @@ void ShellTest::lostMessageWithTicksRunningUnderIt() {
     QVERIFY(seen.monsterLater <= seen.monsterWhenShown - 10);
     QCOMPARE(f.ProgressBar1.Position(), 0);
     QVERIFY(!w->isVisible());  // the rules closed the window after the message
+}
+
+void ShellTest::lostBoxKeys_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("dismisses");
+    const Qt::KeyboardModifiers none;
+    const Qt::KeyboardModifiers keypad = Qt::KeypadModifier;
+    QTest::newRow("Return") << int(Qt::Key_Return) << none << true;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << keypad << true;
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << none << true;
+    QTest::newRow("space") << int(Qt::Key_Space) << none << true;
+    QTest::newRow("Shift+space") << int(Qt::Key_Space) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true;
+    QTest::newRow("a letter") << int(Qt::Key_A) << none << false;
+    for (const auto& [name, mod] : {std::pair{"Shift", Qt::ShiftModifier},
+                                    std::pair{"Ctrl", Qt::ControlModifier},
+                                    std::pair{"Alt", Qt::AltModifier}}) {
+        QTest::addRow("%s+Return", name) << int(Qt::Key_Return) << Qt::KeyboardModifiers(mod) << false;
+        QTest::addRow("%s+keypad Enter", name) << int(Qt::Key_Enter) << (mod | keypad) << false;
+        QTest::addRow("%s+Esc", name) << int(Qt::Key_Escape) << Qt::KeyboardModifiers(mod) << false;
+    }
+}
+
+// Real key events through the box's window, so they take the way the window system's do:
+// to the focused OK button first, then to the box.
+void ShellTest::lostBoxKeys() {
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, dismisses);
+    auto box = MakeLostBox(QStringLiteral("monsterjagd"), QStringLiteral("-------------Verloren-----------"));
+    QSignalSpy finished(box.get(), &QDialog::finished);
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    box->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(box.get()));
+    QTest::keyClick(box->windowHandle(), Qt::Key(key), modifiers);
+    QCoreApplication::processEvents();
+    QCOMPARE(!box->isVisible(), dismisses);
+    QCOMPARE(finished.size(), dismisses ? 1 : 0);
+    if (!dismisses) {
+        // Still there and still answering: plain Enter dismisses it now.
+        QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+        QVERIFY(!box->isVisible());
+    }
 }
 
 void ShellTest::errorBoxFromAFailingTimerThenPlayGoesOn() {
