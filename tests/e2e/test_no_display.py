@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Started where there is no display to open, the game says so and ends with a failure
-status of its own: no abort, no core dump, no hang."""
+"""Started where there is no display to open, or where the window system cannot start, the
+game says why in one line and ends with a failure status of its own: no abort, no core
+dump, no hang."""
 
 import subprocess
 import tempfile
@@ -8,26 +9,32 @@ import tempfile
 import harness as h
 from harness import check
 
-# (what, variables set on top of an environment without any display variable)
+# (what, variables set on top of an environment without any display variable, what the one
+# line must say)
 CASES = {
     "unset": [
-        ("DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM unset", {}),
-        ("all three set but empty", {"DISPLAY": "", "WAYLAND_DISPLAY": "", "QT_QPA_PLATFORM": ""}),
+        ("DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM unset", {}, "no display found"),
+        ("all three set but empty", {"DISPLAY": "", "WAYLAND_DISPLAY": "", "QT_QPA_PLATFORM": ""},
+         "no display found"),
     ],
     # A display that is named but not there: a stale DISPLAY in a terminal, a closed Xvfb.
     "unreachable": [
-        ("DISPLAY names an X server that does not run", {"DISPLAY": ":65000"}),
+        ("DISPLAY names an X server that does not run", {"DISPLAY": ":65000"},
+         'the x display ":65000" cannot be reached'),
         ("WAYLAND_DISPLAY names a compositor that does not run",
-         {"WAYLAND_DISPLAY": "mj-e2e-nowhere"}),
+         {"WAYLAND_DISPLAY": "mj-e2e-nowhere"}, "display"),
+    ],
+    # The window system itself cannot start: the cause is not the display.
+    "plugin": [
+        ("QT_QPA_PLATFORM names a plugin that does not exist", {"QT_QPA_PLATFORM": "bogus"},
+         'no qt platform plugin "bogus"'),
     ],
 }
-
-EXPECTED_TEXT = {"unset": "no display", "unreachable": "display"}
 
 
 def test(args):
     group = args.case or "unset"
-    for what, extra in CASES[group]:
+    for what, extra, says in CASES[group]:
         with tempfile.TemporaryDirectory(prefix="mj-no-display-") as tmp:
             env = h.desktop_env(tmp)
             env.update(extra)
@@ -41,8 +48,11 @@ def test(args):
         check(r.returncode >= 0,
               f"{what}: the game died of signal {-r.returncode} ({text.strip()!r})")
         check(r.returncode != 0, f"{what}: the game ended with status 0 and no display")
-        check(EXPECTED_TEXT[group] in text.lower(),
-              f"{what}: the message does not say {EXPECTED_TEXT[group]!r}: {text.strip()!r}")
+        check(says in text.lower(), f"{what}: the message does not say {says!r}: {text.strip()!r}")
+        check(len(text.strip().splitlines()) == 1, f"{what}: more than one line: {text.strip()!r}")
+        if group == "plugin":
+            check("cannot be reached" not in text and "no display" not in text,
+                  f"{what}: blames the display: {text.strip()!r}")
         print(f"{what}: status {r.returncode}, {text.strip().splitlines()[0]!r}")
 
 

@@ -95,6 +95,8 @@ private slots:
     void storedLayoutIsTheGamesLayout();
     void brokenLayoutIsRefusedWithItsReason_data();
     void brokenLayoutIsRefusedWithItsReason();
+    void startupFailureNamesItsCause_data();
+    void startupFailureNamesItsCause();
     void applicationTitle_data();
     void applicationTitle();
     void keysReachTheRules_data();
@@ -119,6 +121,47 @@ private slots:
 
 void ShellTest::storedLayoutIsTheGamesLayout() {
     QVERIFY(LoadStoredLayout() == test::StartLayout());
+}
+
+void ShellTest::startupFailureNamesItsCause_data() {
+    // What Qt 6 says on the way to its fatal message, as it says it.
+    const QString fatal = QStringLiteral(
+        "This application failed to start because no Qt platform plugin could be initialized. "
+        "Reinstalling the application may fix this problem.\n\n"
+        "Available platform plugins are: minimal, offscreen, xcb.\n");
+    const QString notLoaded =
+        QStringLiteral("Could not load the Qt platform plugin \"xcb\" in \"\" even though it was found.");
+    QTest::addColumn<QStringList>("said");
+    QTest::addColumn<QString>("fatal");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("X display not there")
+        << QStringList{QStringLiteral("could not connect to display :77"), notLoaded} << fatal
+        << "monsterjagd: the X display \":77\" cannot be reached; run it on a desktop, or under xvfb-run";
+    QTest::newRow("X display empty")
+        << QStringList{QStringLiteral("could not connect to display "), notLoaded} << fatal
+        << "monsterjagd: no X display is named (DISPLAY is empty); run it on a desktop, or under xvfb-run";
+    QTest::newRow("Wayland display not there")
+        << QStringList{QStringLiteral("Failed to create wl_display (No such file or directory)"),
+                       QStringLiteral("Could not load the Qt platform plugin \"wayland\" in \"\" even though it was found.")}
+        << fatal
+        << "monsterjagd: the Wayland display \"mj-test\" cannot be reached; run it on a desktop, or under xvfb-run";
+    QTest::newRow("no such plugin")
+        << QStringList{QStringLiteral("Could not find the Qt platform plugin \"bogus\" in \"\"")} << fatal
+        << "monsterjagd: there is no Qt platform plugin \"bogus\" (the ones here: minimal, offscreen, xcb)";
+    QTest::newRow("plugin found, not started")
+        << QStringList{QStringLiteral("some unrelated warning"), notLoaded} << fatal
+        << "monsterjagd: the Qt platform plugin \"xcb\" was found but could not be started (the ones "
+           "here: minimal, offscreen, xcb)";
+    QTest::newRow("anything else")
+        << QStringList{} << QStringLiteral("QWidget: Cannot create a QWidget without QApplication\nmore")
+        << "monsterjagd: cannot start: QWidget: Cannot create a QWidget without QApplication";
+}
+
+void ShellTest::startupFailureNamesItsCause() {
+    QFETCH(QStringList, said);
+    QFETCH(QString, fatal);
+    QFETCH(QString, line);
+    QCOMPARE(StartupFailure(said, fatal, QStringLiteral("mj-test")), line);
 }
 
 void ShellTest::brokenLayoutIsRefusedWithItsReason_data() {
