@@ -31,7 +31,7 @@ test: build
 test-asan:
 	@$(DEPS) test
 	@cmake --preset asan >/dev/null
-	@cmake --build --preset asan -j $(JOBS) --target game_tests replay
+	@cmake --build --preset asan -j $(JOBS) --target game_tests layout_tests replay
 	@ctest --preset asan -L headless
 
 pictures: build

@@ -52,6 +52,8 @@ using TKeyEvent = std::function<void(TObject* Sender, Word& Key, TShiftState Shi
 class TForm1 : public TObject {
 public:
     static constexpr const char* LostText = "-------------Verloren-----------";
+    // The class a stored layout must name for the main window: the one built here.
+    static constexpr const char* ClassName = "TForm1";
 
     TForm1(const Layout& layout, WindowPort& window, TimerPort& timers);
     ~TForm1() override;

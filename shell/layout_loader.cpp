@@ -5,6 +5,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <cmath>
+#include <limits>
+
+#include "form.h"
 
 namespace mj {
 namespace {
@@ -19,19 +23,36 @@ QJsonValue Field(const QJsonObject& o, const char* key, const QString& owner) {
     return v;
 }
 
+QString Named(const QString& owner, const char* key) {
+    return owner + QStringLiteral(": ") + QLatin1String(key);
+}
+
 int Int(const QJsonObject& o, const char* key, const QString& owner) {
     const QJsonValue v = Field(o, key, owner);
-    const double d = v.toDouble(0.5);
-    if (!v.isDouble() || d != static_cast<double>(static_cast<int>(d))) {
-        Fail(owner + QStringLiteral(": ") + QLatin1String(key) + QStringLiteral(" is not an integer"));
+    const double d = v.toDouble();
+    if (!v.isDouble() || d != std::trunc(d)) {
+        Fail(Named(owner, key) + QStringLiteral(" is not an integer"));
+    }
+    // Converting a double beyond int's range is undefined, so the range comes first.
+    if (d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max()) {
+        Fail(Named(owner, key) + QStringLiteral(" is out of range"));
     }
     return static_cast<int>(d);
+}
+
+// Densities, text heights and timer periods divide or schedule: zero or less cannot work.
+int PositiveInt(const QJsonObject& o, const char* key, const QString& owner) {
+    const int n = Int(o, key, owner);
+    if (n <= 0) {
+        Fail(Named(owner, key) + QStringLiteral(" must be above 0, not ") + QString::number(n));
+    }
+    return n;
 }
 
 bool Bool(const QJsonObject& o, const char* key, const QString& owner) {
     const QJsonValue v = Field(o, key, owner);
     if (!v.isBool()) {
-        Fail(owner + QStringLiteral(": ") + QLatin1String(key) + QStringLiteral(" is not a boolean"));
+        Fail(Named(owner, key) + QStringLiteral(" is not a boolean"));
     }
     return v.toBool();
 }
@@ -39,7 +60,7 @@ bool Bool(const QJsonObject& o, const char* key, const QString& owner) {
 std::string Str(const QJsonObject& o, const char* key, const QString& owner) {
     const QJsonValue v = Field(o, key, owner);
     if (!v.isString()) {
-        Fail(owner + QStringLiteral(": ") + QLatin1String(key) + QStringLiteral(" is not a string"));
+        Fail(Named(owner, key) + QStringLiteral(" is not a string"));
     }
     return v.toString().toStdString();
 }
@@ -71,14 +92,22 @@ Layout ParseLayout(const QByteArray& json) {
     const QJsonObject form = Object(Field(root, "Form1", QStringLiteral("layout")), formName);
     l.Form.Name = formName.toStdString();
     l.Form.ClassName = Str(form, "Class", formName);
+    if (l.Form.ClassName != TForm1::ClassName) {
+        Fail(formName + QStringLiteral(": Class is ") + QString::fromStdString(l.Form.ClassName) +
+             QStringLiteral(", but the game builds ") + QLatin1String(TForm1::ClassName));
+    }
     l.Form.Caption = Str(form, "Caption", formName);
     l.Form.Bounds = Bounds(form, formName);
     const QJsonObject font = Object(Field(form, "Font", formName), formName + QStringLiteral(".Font"));
     l.Form.FontName = Str(font, "Name", formName + QStringLiteral(".Font"));
-    l.Form.FontHeight = Int(font, "Height", formName + QStringLiteral(".Font"));
-    l.Form.PixelsPerInch = Int(form, "PixelsPerInch", formName);
-    l.Form.TextHeight = Int(form, "TextHeight", formName);
+    l.Form.FontHeight = PositiveInt(font, "Height", formName + QStringLiteral(".Font"));
+    l.Form.PixelsPerInch = PositiveInt(form, "PixelsPerInch", formName);
+    l.Form.TextHeight = PositiveInt(form, "TextHeight", formName);
     l.Form.AutoScroll = Bool(form, "AutoScroll", formName);
+    // The scene is larger than the window and the game always scrolls it.
+    if (!l.Form.AutoScroll) {
+        Fail(formName + QStringLiteral(": AutoScroll must be true: the window always scrolls its content"));
+    }
     const QJsonObject events = Object(Field(form, "Events", formName), formName + QStringLiteral(".Events"));
     for (auto it = events.begin(); it != events.end(); ++it) {
         if (!it.value().isString()) {
@@ -103,8 +132,15 @@ Layout ParseLayout(const QByteArray& json) {
             l.Labels.push_back({name.toStdString(), Bounds(c, name), Str(c, "Caption", name),
                                 Bool(c, "AutoSize", name)});
         } else if (cls == "TProgressBar") {
-            l.ProgressBars.push_back({name.toStdString(), Bounds(c, name), Int(c, "Min", name),
-                                      Int(c, "Max", name), Int(c, "Position", name)});
+            const int min = Int(c, "Min", name);
+            const int max = Int(c, "Max", name);
+            // A gauge fills in proportion to (Position - Min) / (Max - Min).
+            if (max <= min) {
+                Fail(name + QStringLiteral(": Max (") + QString::number(max) +
+                     QStringLiteral(") must be above Min (") + QString::number(min) + QLatin1Char(')'));
+            }
+            l.ProgressBars.push_back({name.toStdString(), Bounds(c, name), min, max,
+                                      Int(c, "Position", name)});
         } else {
             Fail(name + QStringLiteral(": unknown class ") + QString::fromStdString(cls));
         }
@@ -121,7 +157,7 @@ Layout ParseLayout(const QByteArray& json) {
         if (Str(c, "Class", name) != "TTimer") {
             Fail(name + QStringLiteral(": unknown class"));
         }
-        l.Timers.push_back({name.toStdString(), Int(c, "Interval", name), Bool(c, "Enabled", name),
+        l.Timers.push_back({name.toStdString(), PositiveInt(c, "Interval", name), Bool(c, "Enabled", name),
                             Str(c, "OnTimer", name)});
     }
     return l;

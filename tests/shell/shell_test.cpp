@@ -93,8 +93,6 @@ class ShellTest : public QObject {
     Q_OBJECT
 private slots:
     void storedLayoutIsTheGamesLayout();
-    void brokenLayoutIsRefusedWithItsReason_data();
-    void brokenLayoutIsRefusedWithItsReason();
     void startupFailureNamesItsCause_data();
     void startupFailureNamesItsCause();
     void applicationTitle_data();
@@ -162,33 +160,6 @@ void ShellTest::startupFailureNamesItsCause() {
     QFETCH(QString, fatal);
     QFETCH(QString, line);
     QCOMPARE(StartupFailure(said, fatal, QStringLiteral("mj-test")), line);
-}
-
-void ShellTest::brokenLayoutIsRefusedWithItsReason_data() {
-    QTest::addColumn<QByteArray>("json");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("not json") << QByteArray("{") << "not valid JSON";
-    QTest::newRow("no main window") << QByteArray(R"({"Controls": []})") << "missing Form1";
-    QTest::newRow("not an integer")
-        << QByteArray(R"({"Form1": {"Class": "TForm1", "Caption": "x", "Left": 1.5}})")
-        << "Left is not an integer";
-    QTest::newRow("unknown class")
-        << QByteArray(R"({"Form1": {"Class": "TForm1", "Caption": "x", "Left": 0, "Top": 0,
-             "Width": 1, "Height": 1, "Font": {"Name": "f", "Height": 11}, "PixelsPerInch": 96,
-             "TextHeight": 13, "AutoScroll": true, "Events": {}},
-             "Controls": [{"Name": "Button1", "Class": "TButton"}], "Components": []})")
-        << "unknown class TButton";
-}
-
-void ShellTest::brokenLayoutIsRefusedWithItsReason() {
-    QFETCH(QByteArray, json);
-    QFETCH(QString, reason);
-    try {
-        (void)ParseLayout(json);
-        QFAIL("accepted a broken layout");
-    } catch (const ELayoutError& e) {
-        QVERIFY2(QString::fromUtf8(e.what()).contains(reason), e.what());
-    }
 }
 
 void ShellTest::applicationTitle_data() {
