@@ -15,6 +15,8 @@ play=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
   # the fallback font of the window (line height 13 at 11 pixels)
   fonts-dejavu-core
+  # Qt's Wayland platform, for a Wayland desktop without XWayland
+  qt6-wayland
 )
 # running and looking at the window without a desktop
 headless=(python3 xvfb xauth xdotool x11-utils imagemagick)
@@ -34,6 +36,8 @@ case "$use" in
       openbox wmctrl
       # robustness checks: leaks, file access
       valgrind strace
+      # the Wayland end-to-end tests: a headless compositor, its XWayland, its screenshots
+      sway xwayland grim
     ) ;;
   *) echo "install-deps: unknown use '$use' (play, test, bench or fuzz)" >&2; exit 2 ;;
 esac

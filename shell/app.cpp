@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "messages.h"
+#include "platform.h"
 
 namespace mj {
 
@@ -120,6 +121,9 @@ int RunApplication(const char* programName, const std::function<int(const QStrin
     if (!HaveDisplay()) {
         std::fputs("monsterjagd: no display found; run it on a desktop, or under xvfb-run\n",
                    stderr);
+        return 1;
+    }
+    if (!UseDesktopWindowSystem()) {
         return 1;
     }
     // The game takes no command line: Qt sees the program's name and nothing else.

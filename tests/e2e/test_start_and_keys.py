@@ -162,6 +162,50 @@ def fire(session, watcher, codes):
     raise h.TestFailure("three shots and not one picture showed the 70x9 beam")
 
 
+def play(s, win, pics, replay):
+    """On a session showing the game's fresh window: the start scene, the patrol with no key
+    pressed, then every step, each checked against the rules driver. Shared with the
+    Wayland tests, which pass a session of their own with the same methods."""
+    watcher = Watcher(s, win, pics)
+    watcher.replay = replay
+
+    start = h.final_state(replay, [])
+    check(start["figure"] == (10, 320) and start["beam"] == (67, 344, 13),
+          f"the rules driver starts elsewhere: {start}")
+    watcher.wait_shows(start, "the start scene: figure at 10,320, flame piece at 67,344")
+
+    # The patrol needs no key: the monster walks from the first turn of the event loop.
+    first = watcher.walk[0][1]
+    h.wait_for(lambda: watcher.look()[1][0] < first, 5, interval=0.1,
+               what=f"the monster to walk left from {first} with no key pressed")
+
+    s.focus(win)
+    codes = []
+    for keys, step_codes, why in STEPS:
+        if keys == "space":
+            codes = fire(s, watcher, codes)
+            print(f"space: {why}")
+            continue
+        for i, c in enumerate(step_codes):
+            watcher.wait_clear(codes + [f"key {d}" for d in step_codes[:i]], c)
+        s.keys(keys)
+        if step_codes:
+            codes += [f"key {c}" for c in step_codes]
+            want = h.final_state(replay, codes)
+            watcher.wait_shows(want, f"{keys}: {why}")
+        else:
+            want = h.final_state(replay, codes)
+            watcher.keeps_showing(want, f"{keys}: {why}")
+        print(f"{keys}: figure {want['figure']} beam {want['beam']}")
+
+    walk = [left for _, left in sorted(watcher.walk)]
+    ticks = h.follows_patrol(walk)
+    check(ticks is not None, f"the monster left its patrol path: {walk}")
+    check(ticks[-1] > ticks[0], f"the monster did not move: {walk}")
+    print(f"monster walked {walk[0]} -> {walk[-1]} ({ticks[-1]} ticks) over "
+          f"{len(walk)} looks")
+
+
 def test(args):
     pics = h.Pictures(args.assets)
     with h.Session() as s:
@@ -169,45 +213,7 @@ def test(args):
         win = s.wait_window("Form1", game, timeout=10)
         check(s.geometry(win) == OUTER,
               f"window at {s.geometry(win)}, want 731x641 at 185,113 (no window manager)")
-        watcher = Watcher(s, win, pics)
-        watcher.replay = args.replay
-
-        start = h.final_state(args.replay, [])
-        check(start["figure"] == (10, 320) and start["beam"] == (67, 344, 13),
-              f"the rules driver starts elsewhere: {start}")
-        watcher.wait_shows(start, "the start scene: figure at 10,320, flame piece at 67,344")
-
-        # The patrol needs no key: the monster walks from the first turn of the event loop.
-        first = watcher.walk[0][1]
-        h.wait_for(lambda: watcher.look()[1][0] < first, 5, interval=0.1,
-                   what=f"the monster to walk left from {first} with no key pressed")
-
-        s.focus(win)
-        codes = []
-        for keys, step_codes, why in STEPS:
-            if keys == "space":
-                codes = fire(s, watcher, codes)
-                print(f"space: {why}")
-                continue
-            for i, c in enumerate(step_codes):
-                watcher.wait_clear(codes + [f"key {d}" for d in step_codes[:i]], c)
-            s.keys(keys)
-            if step_codes:
-                codes += [f"key {c}" for c in step_codes]
-                want = h.final_state(args.replay, codes)
-                watcher.wait_shows(want, f"{keys}: {why}")
-            else:
-                want = h.final_state(args.replay, codes)
-                watcher.keeps_showing(want, f"{keys}: {why}")
-            print(f"{keys}: figure {want['figure']} beam {want['beam']}")
-
-        walk = [left for _, left in sorted(watcher.walk)]
-        ticks = h.follows_patrol(walk)
-        check(ticks is not None, f"the monster left its patrol path: {walk}")
-        check(ticks[-1] > ticks[0], f"the monster did not move: {walk}")
-        print(f"monster walked {walk[0]} -> {walk[-1]} ({ticks[-1]} ticks) over "
-              f"{len(walk)} looks")
-
+        play(s, win, pics, args.replay)
         check(game.poll() is None, f"the game ended by itself: {h.tail(game)}")
 
 

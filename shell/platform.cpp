@@ -1,0 +1,76 @@
+#include "platform.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QLibraryInfo>
+#include <QString>
+#include <cstdio>
+
+namespace mj {
+
+// On a Wayland desktop that also offers XWayland the game runs as an X11 client: its window
+// stands at a set place, 185,113, and only X11 lets a program ask for a place (Wayland has
+// no such request; the compositor places every window). Under X11 the frame is the
+// desktop's own and its extents are reported, so the outer size can be made 731x641; on
+// Wayland Qt may have to draw a frame of its own. Natively the game runs only where there
+// is no XWayland at all: a window placed by the compositor beats no window.
+WindowSystem PickWindowSystem(bool platformNamed, bool haveX11, bool haveWayland,
+                              bool waylandPluginInstalled) {
+    if (platformNamed || !haveWayland) {
+        return WindowSystem::AsGiven;
+    }
+    if (haveX11) {
+        return WindowSystem::X11;
+    }
+    return waylandPluginInstalled ? WindowSystem::Wayland : WindowSystem::Missing;
+}
+
+QStringList PlatformPluginFolders() {
+    QStringList folders;
+    if (const QString own = qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH"); !own.isEmpty()) {
+        folders << own;
+    }
+    for (const QString& base :
+         qEnvironmentVariable("QT_PLUGIN_PATH").split(QDir::listSeparator(), Qt::SkipEmptyParts)) {
+        folders << base + QStringLiteral("/platforms");
+    }
+    folders << QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms");
+    return folders;
+}
+
+bool WaylandPluginIn(const QStringList& folders) {
+    for (const QString& folder : folders) {
+        if (!QDir(folder).entryList({QStringLiteral("*qwayland*")}, QDir::Files).isEmpty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool UseDesktopWindowSystem() {
+    const bool haveWayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    const bool platformNamed = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+    // The plugin folders are looked at only where the answer matters.
+    const bool pluginNeeded =
+        !platformNamed && haveWayland && qEnvironmentVariableIsEmpty("DISPLAY");
+    switch (PickWindowSystem(platformNamed, !qEnvironmentVariableIsEmpty("DISPLAY"), haveWayland,
+                             pluginNeeded && WaylandPluginIn(PlatformPluginFolders()))) {
+    case WindowSystem::AsGiven:
+        return true;
+    case WindowSystem::X11:
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        return true;
+    case WindowSystem::Wayland:
+        qputenv("QT_QPA_PLATFORM", "wayland");
+        return true;
+    case WindowSystem::Missing:
+        break;
+    }
+    std::fputs("monsterjagd: this Wayland desktop offers no X11 display (XWayland), and Qt's "
+               "Wayland plugin is not installed; install the package qt6-wayland, or turn "
+               "XWayland on\n",
+               stderr);
+    return false;
+}
+
+} // namespace mj
