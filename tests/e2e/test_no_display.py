@@ -22,7 +22,7 @@ CASES = {
         ("DISPLAY names an X server that does not run", {"DISPLAY": ":65000"},
          'the x display ":65000" cannot be reached'),
         ("WAYLAND_DISPLAY names a compositor that does not run",
-         {"WAYLAND_DISPLAY": "mj-e2e-nowhere"}, "display"),
+         {"WAYLAND_DISPLAY": "mj-e2e-nowhere"}, 'the wayland display "mj-e2e-nowhere" cannot be reached'),
     ],
     # The window system itself cannot start: the cause is not the display.
     "plugin": [
