@@ -189,37 +189,49 @@ def names_in(relation):
     return names
 
 
-def owner(path):
-    """The installed package that holds the file, whichever spelling of a merged /usr
-    dpkg knows it by."""
-    candidates = []
-    for p in (path, os.path.realpath(path)):
-        candidates.append(p)
-        candidates.append(p[4:] if p.startswith("/usr/") else "/usr" + p)
-    for p in candidates:
-        status, out = run("dpkg-query", "-S", p)
-        if status == 0:
-            return out.split(":", 1)[0].split(",")[0].strip()
-    raise h.TestFailure(f"no installed package holds {path}")
+def owners(paths):
+    """For each file, the installed package that holds it, whichever spelling of a merged
+    /usr dpkg knows it by; one dpkg-query for them all."""
+    spellings = {}
+    for path in paths:
+        for p in (path, os.path.realpath(path)):
+            for q in (p, p[4:] if p.startswith("/usr/") else "/usr" + p):
+                spellings.setdefault(path, []).append(q)
+    asked = sorted({q for qs in spellings.values() for q in qs})
+    # It fails for the spellings it does not know, and answers for the others.
+    _, out = run("dpkg-query", "-S", *asked)
+    holder = {}
+    for line in out.splitlines():
+        if line.startswith("diversion "):
+            continue
+        m = re.match(r"^([^:\s][^:]*?)(?::[a-z0-9-]+)?(?:, [^:]+)?: (/\S+)$", line)
+        if m:
+            holder[m.group(2)] = m.group(1)
+    found = {}
+    for path, qs in spellings.items():
+        known = [holder[q] for q in qs if q in holder]
+        if not known:
+            raise h.TestFailure(f"no installed package holds {path}")
+        found[path] = known[0]
+    return found
 
 
 def closure(roots):
     """The packages roots stand for: themselves, what provides them, and all they depend on."""
-    providers = {}
-    out = output_of("dpkg-query", "-W", "-f", "${Package}\t${Provides}\n")
+    providers, relations = {}, {}
+    out = output_of("dpkg-query", "-W", "-f", "${Package}\t${Provides}\t${Depends}, ${Pre-Depends}\n")
     for line in out.splitlines():
-        name, _, provides = line.partition("\t")
+        name, provides, deps = (line.split("\t") + ["", ""])[:3]
         providers.setdefault(name, set()).add(name)
         for virtual in names_in(provides):
             providers.setdefault(virtual, set()).add(name)
+        relations.setdefault(name, set()).update(names_in(deps))
     seen, todo = set(), list(roots)
     while todo:
         for real in providers.get(todo.pop(), ()):
-            if real in seen:
-                continue
-            seen.add(real)
-            deps = output_of("dpkg-query", "-W", "-f", "${Depends}, ${Pre-Depends}", real)
-            todo.extend(names_in(deps))
+            if real not in seen:
+                seen.add(real)
+                todo.extend(relations.get(real, ()))
     return seen
 
 
@@ -242,9 +254,10 @@ def case_depends(pkg, args):
     check(not missing, f"ldd does not resolve {missing}")
 
     everything = closure(depends)
+    holders = owners(loaded.values())
     faults = []
     for soname, path in sorted(loaded.items()):
-        pkgname = owner(path)
+        pkgname = holders[path]
         # What the game links itself must be named; what those libraries pull in comes
         # with the packages named.
         where = depends if soname in needed else everything
