@@ -8,10 +8,13 @@ Debian's lint and the dynamic loader make of it; nothing is installed.
   lintian            lintian finds no error and no warning (kept ones are overridden)
   depends            every shared library the game loads comes from what Depends names
   starts_and_closes  the unpacked game shows Form1 under Xvfb and ends with status 0
+  same_as_install    `cmake --install` of the build the package came from puts the same
+                     files in the same places
 """
 
 import argparse
 import glob
+import hashlib
 import os
 import re
 import shutil
@@ -168,7 +171,8 @@ def case_appstream(pkg, args):
 
 def case_lintian(pkg, args):
     need_tools("lintian")
-    status, out = run("lintian", "--fail-on", "error,warning", "--display-info", pkg.deb, timeout=280)
+    status, out = run("lintian", "--fail-on", "error,warning", "--display-info", "--pedantic",
+                      pkg.deb, timeout=280)
     print(out, end="")
     tags = [line for line in out.splitlines() if re.match(r"^[EWIPXO]: ", line)]
     bad = [t for t in tags if t.startswith(("E: ", "W: "))]
@@ -298,12 +302,52 @@ def case_starts_and_closes(pkg, args):
             print(f"{what}: Form1 showed the figure at {figure}, exit status 0")
 
 
+def tree(root):
+    """Every file and link under root: its mode, and what it holds or points to."""
+    found = {}
+    for folder, _, files in os.walk(root):
+        for name in files:
+            path = os.path.join(folder, name)
+            if os.path.islink(path):
+                found[os.path.relpath(path, root)] = ("link", os.readlink(path))
+                continue
+            with open(path, "rb") as f:
+                digest = hashlib.sha256(f.read()).hexdigest()
+            found[os.path.relpath(path, root)] = (oct(os.stat(path).st_mode & 0o7777), digest)
+    return found
+
+
+def case_same_as_install(pkg, args):
+    build = args.build_dir
+    check(build and os.path.isfile(os.path.join(build, "cmake_install.cmake")),
+          f"no configured build in {build}: `make package` makes it")
+    need_tools("cmake")
+    dest = tempfile.mkdtemp(prefix="mj-install-")
+    try:
+        output_of("cmake", "--install", build, "--prefix", os.path.join(dest, "usr"))
+        installed, packed = tree(dest), tree(pkg.root)
+    finally:
+        shutil.rmtree(dest, ignore_errors=True)
+    only_installed = sorted(installed.keys() - packed.keys())
+    only_packed = sorted(packed.keys() - installed.keys())
+    check(not only_installed and not only_packed,
+          f"cmake --install only: {only_installed}; package only: {only_packed}")
+    # The package's program is the installed one stripped; all else is the same bytes (a
+    # difference means the package is older than the build: `make package` again).
+    differ = sorted(p for p in installed
+                    if installed[p][1:] != packed[p][1:] and p != GAME)
+    modes = sorted(p for p in installed if installed[p][0] != packed[p][0])
+    check(not differ and not modes, f"contents differ: {differ}; modes differ: {modes}")
+    print(f"cmake --install and the package agree on {len(packed)} files")
+
+
 CASES = {
     "desktop_entry": case_desktop_entry,
     "appstream": case_appstream,
     "lintian": case_lintian,
     "depends": case_depends,
     "starts_and_closes": case_starts_and_closes,
+    "same_as_install": case_same_as_install,
 }
 
 
@@ -312,6 +356,7 @@ def main():
     p.add_argument("--deb", required=True, help="the package made by make package")
     p.add_argument("--version", required=True, help="the project's version")
     p.add_argument("--assets", required=True, help="folder with the game's pictures")
+    p.add_argument("--build-dir", help="the build the package was made from")
     p.add_argument("--case", required=True, choices=sorted(CASES))
     args = p.parse_args()
     try:
