@@ -1,7 +1,7 @@
 # The front door. `make run` installs what building and playing need, builds the
 # optimised game and starts it; `make test` installs the test tools too, builds the
 # developers' Debug build and runs every test.
-.PHONY: all build play run test test-asan pictures screenshot bench fuzz clean
+.PHONY: all build play run package test test-asan pictures screenshot bench fuzz clean
 
 JOBS ?= 2
 DEPS := ./scripts/install-deps.sh
@@ -23,7 +23,15 @@ play:
 run: play
 	@./build-play/bin/monsterjagd
 
-test: build
+# The Debian package of the optimised build, made by CPack from the install rules:
+# build-play/monsterjagd_<version>_<arch>.deb
+package:
+	@$(DEPS) package
+	@cmake --preset play >/dev/null
+	@cmake --build --preset play -j $(JOBS) --target package
+
+# The package's checks in the suite look at the .deb that `package` makes.
+test: build package
 	@ctest --preset default
 	@$(MAKE) --no-print-directory test-asan
 
@@ -54,5 +62,6 @@ fuzz:
 	@$(DEPS) fuzz
 	@./scripts/fuzz.sh $(FUZZ_SECONDS)
 
+# The package lands in build-play/ and goes with it.
 clean:
 	@rm -rf build build-asan build-release build-fuzz build-play

@@ -4,6 +4,7 @@
 #
 #   install-deps.sh play    build and play the game (what `make run` needs)
 #   install-deps.sh test    play, plus every tool the test suite runs
+#   install-deps.sh package play, plus what makes the Debian package
 #   install-deps.sh bench   play, plus what the benchmarks run
 #   install-deps.sh fuzz    the rules' fuzzer: clang and its fuzzer runtime
 set -euo pipefail
@@ -23,9 +24,12 @@ headless=(python3 xvfb xauth xdotool x11-utils imagemagick)
 # clang's sanitizer and fuzzer runtime comes in a package named after clang's major
 # version, so it is chosen to match whatever clang Debian installs (see below)
 clang=(clang)
+# the Debian package: CPack asks dpkg-shlibdeps for Depends and file which files are programs
+package=(dpkg-dev file)
 
 case "$use" in
   play) packages=("${play[@]}") ;;
+  package) packages=("${play[@]}" "${package[@]}") ;;
   bench) packages=("${play[@]}" "${headless[@]}") ;;
   fuzz) packages=(cmake ninja-build make "${clang[@]}") ;;
   test)
@@ -38,8 +42,10 @@ case "$use" in
       valgrind strace
       # the Wayland end-to-end tests: a headless compositor, its XWayland, its screenshots
       sway xwayland grim
+      # the package checks: make it, lint it, validate its desktop entry and metadata
+      "${package[@]}" lintian desktop-file-utils appstream
     ) ;;
-  *) echo "install-deps: unknown use '$use' (play, test, bench or fuzz)" >&2; exit 2 ;;
+  *) echo "install-deps: unknown use '$use' (play, package, test, bench or fuzz)" >&2; exit 2 ;;
 esac
 
 installed() {

@@ -5,7 +5,6 @@
 namespace pictures {
 namespace {
 
-constexpr int kIconSize = 64;
 // The head with its horns and a little room round them; the beard is left out.
 constexpr int kCropLeft = -4;
 constexpr int kCropTop = -5;
@@ -13,7 +12,7 @@ constexpr int kCropSize = 124;
 
 } // namespace
 
-QImage drawIcon() {
+QImage drawIcon(int size) {
     const Canvas monster = drawMonster();
     const std::vector<bool> outside = monster.outside(kWhite);
     QImage head(kCropSize, kCropSize, QImage::Format_ARGB32);
@@ -36,7 +35,7 @@ QImage drawIcon() {
             }
         }
     }
-    return head.scaled(kIconSize, kIconSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return head.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 } // namespace pictures
