@@ -49,12 +49,13 @@ class Watcher:
         self.walk.append((time.monotonic(), left))
         return shot, monster
 
-    def wait_clear(self, codes, key_code, margin=20, timeout=40):
+    def wait_clear(self, codes, key_code, margin=50, timeout=40):
         """Waits until pressing the key cannot count a hit or a contact: this test is about
         moves and the beam, and the monster must stay on its path. The beam's tip and the
         figure's front after the key come from the rules driver; the monster must be clear
         of their strike zones (Left + 10 to Left + 80) by the distance it may walk before
-        the key arrives."""
+        the key arrives: two seconds' walk, as a shot's burst of pictures starts slowly on a
+        loaded machine."""
         after = h.final_state(self.replay, codes + [f"key {key_code}"])
         tip = after["beam"][0] + after["beam"][2]
         front = after["figure"][0] + 76
