@@ -83,6 +83,21 @@ class Scene:
         return self.seen[-1]
 
 
+def keys_stay_out_under_box(s, scene, left, box_up, how="box"):
+    """While the lost box shows, arrow keys do not reach the main window, but timers and
+    repaints go on: the monster walks, the figure parked at (left, 320) stays."""
+    s.keys("Right", "Left", "Left", "Down")
+    walked = scene.seen[-1]
+    h.wait_for(lambda: scene.look()[1] != walked, 5,
+               what="the monster to walk on while the lost box shows")
+    time.sleep(0.3)
+    shot, _ = scene.look()
+    check(scene.figure(shot) == (left, 320),
+          f"keys with the focus on the {how} moved the figure under the lost box: "
+          f"{scene.figure(shot)}")
+    check(box_up(), "the lost box went away by itself")
+
+
 DISMISS_KEYS = ("Return", "Escape", "space", "modified_Return")
 # Pressed before the dismissing key in the case of the same name: none may dismiss the box.
 HELD_ENTERS = {"modified_Return": ("shift+Return", "ctrl+Return", "alt+Return")}
@@ -179,16 +194,8 @@ def test(args):
         for how in ("box", "main window"):
             if how == "main window":
                 s.run("xdotool", "windowfocus", "--sync", str(win))
-            s.keys("Right", "Left", "Left", "Down")
-            walked = scene.seen[-1]
-            h.wait_for(lambda: scene.look()[1] != walked, 5,
-                       what="the monster to walk on while the lost box shows")
-            time.sleep(0.3)
-            shot, _ = scene.look()
-            check(scene.figure(shot) == (left, 320),
-                  f"keys with the focus on the {how} moved the figure under the lost box: "
-                  f"{scene.figure(shot)}")
-            check(s.windows("monsterjagd") == [box], "the lost box went away by itself")
+            keys_stay_out_under_box(s, scene, left, lambda: s.windows("monsterjagd") == [box],
+                                    how)
 
         s.run("xdotool", "windowfocus", "--sync", str(box))
         for held in HELD_ENTERS.get(dismiss, ()):

@@ -104,15 +104,7 @@ def lose(s, game, win, pics, replay):
     s.keep_screen(f"wayland-{s.case}-lost.png")
 
     # The box keeps the keys from the main window; the timers go on.
-    s.keys("Right", "Left", "Left", "Down")
-    walked = scene.seen[-1]
-    h.wait_for(lambda: scene.look()[1] != walked, 5,
-               what="the monster to walk on while the lost box shows")
-    time.sleep(0.3)
-    shot, _ = scene.look()
-    check(scene.figure(shot) == (left, 320),
-          f"keys moved the figure under the lost box: {scene.figure(shot)}")
-    check(len(s.windows("monsterjagd")) == 1, "the lost box went away by itself")
+    lost.keys_stay_out_under_box(s, scene, left, lambda: len(s.windows("monsterjagd")) == 1)
 
     s.keys("Return")
     status = h.wait_exit(game, 10, "Return on the lost box")
