@@ -2,7 +2,7 @@
 
 #include <QFont>
 #include <QHash>
-#include <QPixmap>
+#include <QImage>
 #include <QWidget>
 #include <array>
 #include <memory>
@@ -74,7 +74,7 @@ private:
     QScrollBar* hbar_ = nullptr;
     QScrollBar* vbar_ = nullptr;
     std::unique_ptr<TForm1> form_;
-    QHash<const TElement*, QPixmap> pictures_;
+    QHash<const TElement*, QImage> pictures_;
     QHash<const TElement*, QProgressBar*> gauges_;
     ScrollState scroll_;
     bool barsFitted_ = false;
