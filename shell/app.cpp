@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "messages.h"
+#include "pictures.h"
 
 namespace mj {
 
@@ -78,7 +79,7 @@ int RunApplication(const char* programName, const std::function<int(const QStrin
     const QString title = ApplicationTitle(QCoreApplication::applicationFilePath());
     QCoreApplication::setApplicationName(title);
     QGuiApplication::setDesktopFileName(QStringLiteral("monsterjagd"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
+    QApplication::setWindowIcon(ProgramIcon());
     try {
         return body(title);
     } catch (const std::exception& e) {

@@ -10,15 +10,21 @@
 namespace mj::stored {
 
 enum class Form {
-    Opaque,  // 8-bit red, green, blue per pixel, rows padded to 4 bytes (QImage::Format_RGB888)
-    Keyed,   // premultiplied 32-bit ARGB words of this machine's byte order
-             // (QImage::Format_ARGB32_Premultiplied); every pixel of exactly the bottom-left
-             // pixel's colour is fully transparent, every other one fully opaque
+    AsStored,  // the picture's own pixels
+    Keyed,     // every pixel of exactly the bottom-left pixel's colour fully transparent,
+               // every other one fully opaque
+};
+
+enum class Pixels {
+    Rgb888,               // 8-bit red, green, blue, rows padded to 4 bytes (QImage::Format_RGB888)
+    Argb32,               // 32-bit ARGB words of this machine's byte order (QImage::Format_ARGB32)
+    Argb32Premultiplied,  // the same, premultiplied (QImage::Format_ARGB32_Premultiplied)
 };
 
 struct Picture {
-    const char* file;  // the BMP's name in assets/
+    const char* file;  // the picture's name in assets/
     Form form;
+    Pixels pixels;
     int width;
     int height;
     int bytesPerLine;

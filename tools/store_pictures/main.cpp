@@ -3,7 +3,8 @@
 //
 //   mj_store_pictures OUT.cpp FILE[:keyed]...
 //
-// Every picture is stored opaque; a picture named with ":keyed" is stored a second time
+// Every picture is stored as it is (opaque, or with its alpha channel if it has one); a
+// picture named with ":keyed" is stored a second time
 // with its key colour made transparent, by the game's own keying rule. The pictures are
 // decoded with Qt's own BMP reader.
 
@@ -31,7 +32,7 @@ std::string SymbolFor(const std::string& file, bool keyed) {
         s.push_back((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ? c
                                                                                                : '_');
     }
-    return s + (keyed ? "_keyed" : "_opaque");
+    return s + (keyed ? "_keyed" : "_as_stored");
 }
 
 // The bytes as one string literal in octal escapes, which never run into the next byte.
@@ -71,7 +72,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "mj_store_pictures: cannot read %s\n", file.c_str());
             return 1;
         }
-        stored.push_back({file, false, picture.convertToFormat(QImage::Format_RGB888),
+        stored.push_back({file, false,
+                          picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                                            : QImage::Format_RGB888),
                           SymbolFor(file, false)});
         if (keyed) {
             stored.push_back({file, true, mj::KeyedOnBottomLeft(picture), SymbolFor(file, true)});
@@ -91,7 +94,12 @@ int main(int argc, char** argv) {
     }
     out << "} // namespace\n\nnamespace mj::stored {\n\nconst Picture kPictures[] = {\n";
     for (const Stored& s : stored) {
-        out << "    {\"" << s.file << "\", Form::" << (s.keyed ? "Keyed" : "Opaque") << ", "
+        const QImage::Format f = s.image.format();
+        const char* pixels = f == QImage::Format_RGB888   ? "Rgb888"
+                             : f == QImage::Format_ARGB32 ? "Argb32"
+                                                          : "Argb32Premultiplied";
+        out << "    {\"" << s.file << "\", Form::" << (s.keyed ? "Keyed" : "AsStored")
+            << ", Pixels::" << pixels << ", "
             << s.image.width() << ", " << s.image.height() << ", " << s.image.bytesPerLine()
             << ", " << s.symbol << "},\n";
     }
