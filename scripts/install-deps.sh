@@ -15,6 +15,8 @@ play=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
   # the fallback font of the window (line height 13 at 11 pixels)
   fonts-dejavu-core
+  # the game reads the font configuration itself, on a second thread while Qt starts
+  libfontconfig-dev
 )
 # running and looking at the window without a desktop
 headless=(python3 xvfb xauth xdotool x11-utils imagemagick)

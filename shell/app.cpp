@@ -8,6 +8,7 @@
 
 #include "messages.h"
 #include "pictures.h"
+#include "warm_up.h"
 
 namespace mj {
 
@@ -73,7 +74,9 @@ int RunApplication(const char* programName, const std::function<int(const QStrin
     KeepPixelsUnscaled();
     UsePreciseEventLoop();
     const QtMessageHandler standard = qInstallMessageHandler(NoDisplayHandler);
+    FontConfigurationWarmUp fonts;
     QApplication app(qtArgc, qtArgv);
+    fonts.Finish();
     qInstallMessageHandler(standard);
 
     const QString title = ApplicationTitle(QCoreApplication::applicationFilePath());
