@@ -117,11 +117,11 @@ QProgressBar* MainWindow::Gauge(const TProgressBar& bar) const { return gauges_.
 void MainWindow::LoadPictures() {
     for (TImage* image : {&form_->Image1, &form_->Image2, &form_->Image3, &form_->Image4}) {
         // Drawn straight from the program's constant data: a pixmap would be a copy.
-        QImage picture = StoredPicture(image->Picture(), image->Transparent());
-        if (picture.isNull()) {
+        Picture picture = StoredPicture(image->Picture(), image->Transparent());
+        if (picture.IsNull()) {
             throw ELayoutError("cannot load the picture " + image->Picture());
         }
-        const QSize size = picture.size();
+        const QSize size = picture.Size();
         pictures_.insert(image, std::move(picture));
         if (image->AutoSize()) {
             image->SetWidth(size.width());
@@ -208,12 +208,10 @@ void MainWindow::PaintScene(QPainter& painter, const QRect& dirty) const {
         }
         if (const auto it = pictures_.constFind(e); it != pictures_.constEnd()) {
             // Drawn at its natural size from the top-left corner, clipped to the element.
-            const QImage& picture = it.value();
-            const QRect source(0, 0, std::min(bounds.width(), picture.width()),
-                               std::min(bounds.height(), picture.height()));
-            if (!source.isEmpty()) {
-                painter.drawImage(bounds.topLeft(), picture, source);
-            }
+            const Picture& picture = it.value();
+            const QRect source(0, 0, std::min(bounds.width(), picture.Size().width()),
+                               std::min(bounds.height(), picture.Size().height()));
+            picture.Draw(painter, bounds.topLeft(), source, dirty);
         } else if (const auto* label = dynamic_cast<const TLabel*>(e)) {
             painter.fillRect(bounds, palette().color(QPalette::Window));
             painter.setPen(palette().color(QPalette::WindowText));

@@ -3,13 +3,14 @@
 //
 //   mj_store_pictures OUT.cpp FILE[:keyed]...
 //
-// Every picture is stored as it is (opaque, or with its alpha channel if it has one); a
-// picture named with ":keyed" is stored a second time
+// Every picture is stored as it is (opaque, in strips, or whole with its alpha channel if
+// it has one); a picture named with ":keyed" is stored a second time, whole,
 // with its key colour made transparent, by the game's own keying rule. The pictures are
 // decoded with Qt's own BMP reader.
 
 #include <QImage>
 #include <QString>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -19,10 +20,15 @@
 
 namespace {
 
+// Opaque pictures are cut into strips of this many columns; the window shows about 700 of
+// the background's 957.
+constexpr int kStripWidth = 64;
+
 struct Stored {
     std::string file;
     bool keyed;
     QImage image;
+    int stripWidth;
     std::string symbol;
 };
 
@@ -36,8 +42,8 @@ std::string SymbolFor(const std::string& file, bool keyed) {
 }
 
 // The bytes as one string literal in octal escapes, which never run into the next byte.
-void WriteBytes(std::ofstream& out, const uchar* bytes, qsizetype size) {
-    for (qsizetype i = 0; i < size; ++i) {
+void WriteBytes(std::ofstream& out, const uchar* bytes, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
         if (i % 64 == 0) {
             out << (i == 0 ? "    \"" : "\"\n    \"");
         }
@@ -72,12 +78,16 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "mj_store_pictures: cannot read %s\n", file.c_str());
             return 1;
         }
-        stored.push_back({file, false,
-                          picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32
-                                                                            : QImage::Format_RGB888),
-                          SymbolFor(file, false)});
+        if (picture.hasAlphaChannel()) {
+            stored.push_back({file, false, picture.convertToFormat(QImage::Format_ARGB32),
+                              picture.width(), SymbolFor(file, false)});
+        } else {
+            stored.push_back({file, false, picture.convertToFormat(QImage::Format_RGB32),
+                              kStripWidth, SymbolFor(file, false)});
+        }
         if (keyed) {
-            stored.push_back({file, true, mj::KeyedOnBottomLeft(picture), SymbolFor(file, true)});
+            const QImage k = mj::KeyedOnBottomLeft(picture);
+            stored.push_back({file, true, k, k.width(), SymbolFor(file, true)});
         }
     }
 
@@ -86,21 +96,29 @@ int main(int argc, char** argv) {
            "#include \"stored_pictures.h\"\n\nnamespace {\n\n";
     for (const Stored& s : stored) {
         const QImage& img = s.image;
+        std::string bytes;
+        for (int x = 0; x < img.width(); x += s.stripWidth) {
+            const QImage strip = img.copy(x, 0, std::min(s.stripWidth, img.width() - x), img.height());
+            for (int y = 0; y < strip.height(); ++y) {
+                bytes.append(reinterpret_cast<const char*>(strip.constScanLine(y)),
+                             static_cast<std::size_t>(strip.width()) * 4);
+            }
+        }
         // One byte more for the literal's closing null.
-        out << "alignas(64) const unsigned char " << s.symbol << "["
-            << img.sizeInBytes() + 1 << "] =\n";
-        WriteBytes(out, img.constBits(), img.sizeInBytes());
+        out << "alignas(64) const unsigned char " << s.symbol << "[" << bytes.size() + 1
+            << "] =\n";
+        WriteBytes(out, reinterpret_cast<const uchar*>(bytes.data()), bytes.size());
         out << ";\n\n";
     }
     out << "} // namespace\n\nnamespace mj::stored {\n\nconst Picture kPictures[] = {\n";
     for (const Stored& s : stored) {
         const QImage::Format f = s.image.format();
-        const char* pixels = f == QImage::Format_RGB888   ? "Rgb888"
+        const char* pixels = f == QImage::Format_RGB32    ? "Rgb32"
                              : f == QImage::Format_ARGB32 ? "Argb32"
                                                           : "Argb32Premultiplied";
         out << "    {\"" << s.file << "\", Form::" << (s.keyed ? "Keyed" : "AsStored")
             << ", Pixels::" << pixels << ", "
-            << s.image.width() << ", " << s.image.height() << ", " << s.image.bytesPerLine()
+            << s.image.width() << ", " << s.image.height() << ", " << s.stripWidth
             << ", " << s.symbol << "},\n";
     }
     out << "};\nconst std::size_t kPictureCount = " << stored.size()
