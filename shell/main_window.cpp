@@ -117,7 +117,7 @@ QProgressBar* MainWindow::Gauge(const TProgressBar& bar) const { return gauges_.
 void MainWindow::LoadPictures() {
     for (TImage* image : {&form_->Image1, &form_->Image2, &form_->Image3, &form_->Image4}) {
         // Drawn straight from the program's constant data: a pixmap would be a copy.
-        Picture picture = StoredPicture(image->Picture(), image->Transparent());
+        PictureStrips picture = StoredPicture(image->Picture(), image->Transparent());
         if (picture.IsNull()) {
             throw ELayoutError("cannot load the picture " + image->Picture());
         }
@@ -208,7 +208,7 @@ void MainWindow::PaintScene(QPainter& painter, const QRect& dirty) const {
         }
         if (const auto it = pictures_.constFind(e); it != pictures_.constEnd()) {
             // Drawn at its natural size from the top-left corner, clipped to the element.
-            const Picture& picture = it.value();
+            const PictureStrips& picture = it.value();
             const QRect source(0, 0, std::min(bounds.width(), picture.Size().width()),
                                std::min(bounds.height(), picture.Size().height()));
             picture.Draw(painter, bounds.topLeft(), source, dirty);

@@ -74,7 +74,7 @@ private:
     QScrollBar* hbar_ = nullptr;
     QScrollBar* vbar_ = nullptr;
     std::unique_ptr<TForm1> form_;
-    QHash<const TElement*, Picture> pictures_;
+    QHash<const TElement*, PictureStrips> pictures_;
     QHash<const TElement*, QProgressBar*> gauges_;
     ScrollState scroll_;
     bool barsFitted_ = false;

@@ -33,13 +33,13 @@ QImage::Format FormatOf(stored::Pixels pixels) {
 
 } // namespace
 
-Picture::Picture(QImage whole) : size_(whole.size()) {
+PictureStrips::PictureStrips(QImage whole) : size_(whole.size()) {
     if (!whole.isNull()) {
         strips_.push_back({0, std::move(whole)});
     }
 }
 
-void Picture::Draw(QPainter& painter, QPoint at, const QRect& source, const QRect& dirty) const {
+void PictureStrips::Draw(QPainter& painter, QPoint at, const QRect& source, const QRect& dirty) const {
     const QRect wanted = source.intersected(dirty.translated(-at));
     for (const Strip& s : strips_) {
         const QRect part = wanted.intersected(QRect(QPoint(s.x, 0), s.image.size()));
@@ -49,7 +49,7 @@ void Picture::Draw(QPainter& painter, QPoint at, const QRect& source, const QRec
     }
 }
 
-QImage Picture::Whole() const {
+QImage PictureStrips::Whole() const {
     if (strips_.size() == 1) {
         return strips_.front().image;
     }
@@ -62,14 +62,14 @@ QImage Picture::Whole() const {
     return whole;
 }
 
-Picture StoredPicture(const std::string& file, bool keyed) {
+PictureStrips StoredPicture(const std::string& file, bool keyed) {
     const stored::Picture* p = Find(file, keyed ? stored::Form::Keyed : stored::Form::AsStored);
     if (p == nullptr) {
         // Keyed at run time when the build stored it only as it is.
-        const Picture plain = keyed ? StoredPicture(file, false) : Picture();
-        return plain.IsNull() ? Picture() : Picture(KeyedOnBottomLeft(plain.Whole()));
+        const PictureStrips plain = keyed ? StoredPicture(file, false) : PictureStrips();
+        return plain.IsNull() ? PictureStrips() : PictureStrips(KeyedOnBottomLeft(plain.Whole()));
     }
-    Picture picture;
+    PictureStrips picture;
     picture.size_ = QSize(p->width, p->height);
     const unsigned char* bits = p->bits;
     for (int x = 0; x < p->width; x += p->stripWidth) {

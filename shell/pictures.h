@@ -11,10 +11,10 @@ namespace mj {
 // A picture ready to draw, as one or more vertical strips side by side. A built-in
 // picture's strips read the program's constant data in place: nothing is decoded or
 // copied, and drawing part of it touches only the strips that part lies in.
-class Picture {
+class PictureStrips {
 public:
-    Picture() = default;
-    explicit Picture(QImage whole);
+    PictureStrips() = default;
+    explicit PictureStrips(QImage whole);
 
     bool IsNull() const { return strips_.empty(); }
     QSize Size() const { return size_; }
@@ -27,7 +27,7 @@ public:
     QImage Whole() const;
 
 private:
-    friend Picture StoredPicture(const std::string& file, bool keyed);
+    friend PictureStrips StoredPicture(const std::string& file, bool keyed);
     struct Strip {
         int x;
         QImage image;
@@ -39,7 +39,7 @@ private:
 // The picture built into the program under its file name in assets/: as it is, or `keyed`
 // with every pixel of exactly its bottom-left pixel's colour left undrawn. A null picture
 // when the program has no such picture.
-Picture StoredPicture(const std::string& file, bool keyed);
+PictureStrips StoredPicture(const std::string& file, bool keyed);
 
 // The program's icon, for the window system.
 QIcon ProgramIcon();

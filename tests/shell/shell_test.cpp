@@ -17,7 +17,9 @@
 #include "fixture.h"
 #include "keymap.h"
 #include "layout_loader.h"
+#include "keying.h"
 #include "main_window.h"
+#include "pictures.h"
 
 using namespace mj;
 
@@ -103,6 +105,8 @@ private slots:
     void lostMessageWithTicksRunningUnderIt();
     void errorBoxFromAFailingTimerThenPlayGoesOn();
     void altF4ClosesAfterTheRulesRan();
+    void builtInPicturesAreTheBitmaps_data();
+    void builtInPicturesAreTheBitmaps();
     void startSceneIsDrawnAsStored();
     void beamShowsWhileFiringAndIsGoneAfter();
     void gaugesAreDrawnAboveThePictures();
@@ -320,6 +324,44 @@ void ShellTest::altF4ClosesAfterTheRulesRan() {
     QApplication::sendEvent(w.get(), &f4);
     QCOMPARE(log.codes, (std::vector<Word>{18, 115}));
     QVERIFY(!w->isVisible());
+}
+
+void ShellTest::builtInPicturesAreTheBitmaps_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("keyed");
+    // The figure and the monster are stored keyed by the build; the flame keyed is worked
+    // out at run time.
+    for (const char* file : {"background.bmp", "figure.bmp", "flame.bmp", "monster.bmp"}) {
+        QTest::newRow(file) << QString::fromLatin1(file) << false;
+        QTest::newRow((std::string(file) + " keyed").c_str()) << QString::fromLatin1(file) << true;
+    }
+}
+
+void ShellTest::builtInPicturesAreTheBitmaps() {
+    QFETCH(QString, file);
+    QFETCH(bool, keyed);
+    const QImage bitmap(QStringLiteral(":/") + file);
+    QVERIFY(!bitmap.isNull());
+    const QImage expected = keyed ? KeyedOnBottomLeft(bitmap)
+                                  : bitmap.convertToFormat(QImage::Format_RGB32);
+    const PictureStrips stored = StoredPicture(file.toStdString(), keyed);
+    QCOMPARE(stored.Size(), bitmap.size());
+    QCOMPARE(stored.Whole().convertToFormat(expected.format()), expected);
+
+    // Drawn part by part, as the window repaints it: every strip lands where it belongs.
+    QImage drawn(bitmap.size() + QSize(20, 10), QImage::Format_RGB32);
+    drawn.fill(Qt::magenta);
+    QPainter painter(&drawn);
+    const QRect source(QPoint(0, 0), bitmap.size() - QSize(1, 2));
+    for (int x = 0; x < drawn.width(); x += 50) {
+        stored.Draw(painter, QPoint(7, 3), source, QRect(x, 0, 50, drawn.height()));
+    }
+    painter.end();
+    QImage reference(drawn.size(), QImage::Format_RGB32);
+    reference.fill(Qt::magenta);
+    QPainter(&reference).drawImage(QPoint(7, 3), expected, source);
+    QCOMPARE(drawn, reference);
+    QVERIFY(StoredPicture("nothing.bmp", keyed).IsNull());
 }
 
 void ShellTest::startSceneIsDrawnAsStored() {
