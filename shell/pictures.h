@@ -37,8 +37,9 @@ private:
 };
 
 // The picture built into the program under its file name in assets/: as it is, or `keyed`
-// with every pixel of exactly its bottom-left pixel's colour left undrawn. A null picture
-// when the program has no such picture.
+// with every pixel of exactly its bottom-left pixel's colour left undrawn. A picture the
+// build stored keyed is there only keyed. A null picture when the program has no such
+// picture.
 PictureStrips StoredPicture(const std::string& file, bool keyed);
 
 // The program's icon, for the window system.

@@ -329,12 +329,13 @@ void ShellTest::altF4ClosesAfterTheRulesRan() {
 void ShellTest::builtInPicturesAreTheBitmaps_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("keyed");
-    // The figure and the monster are stored keyed by the build; the flame keyed is worked
-    // out at run time.
-    for (const char* file : {"background.bmp", "figure.bmp", "flame.bmp", "monster.bmp"}) {
-        QTest::newRow(file) << QString::fromLatin1(file) << false;
-        QTest::newRow((std::string(file) + " keyed").c_str()) << QString::fromLatin1(file) << true;
-    }
+    // The build stores the figure and the monster keyed and nothing else of them; the
+    // flame keyed is worked out at run time.
+    QTest::newRow("background") << QStringLiteral("background.bmp") << false;
+    QTest::newRow("flame") << QStringLiteral("flame.bmp") << false;
+    QTest::newRow("flame keyed") << QStringLiteral("flame.bmp") << true;
+    QTest::newRow("figure keyed") << QStringLiteral("figure.bmp") << true;
+    QTest::newRow("monster keyed") << QStringLiteral("monster.bmp") << true;
 }
 
 void ShellTest::builtInPicturesAreTheBitmaps() {

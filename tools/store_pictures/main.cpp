@@ -3,10 +3,10 @@
 //
 //   mj_store_pictures OUT.cpp FILE[:keyed]...
 //
-// Every picture is stored as it is (opaque, in strips, or whole with its alpha channel if
-// it has one); a picture named with ":keyed" is stored a second time, whole,
-// with its key colour made transparent, by the game's own keying rule. The pictures are
-// decoded with Qt's own BMP reader.
+// A picture named with ":keyed" is stored only as the game draws it: whole, with its key
+// colour made transparent by the game's own keying rule. Every other one is stored as it
+// is: opaque in strips, or whole with its alpha channel if it has one. The pictures are
+// decoded with Qt's own image readers.
 
 #include <QImage>
 #include <QString>
@@ -78,16 +78,15 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "mj_store_pictures: cannot read %s\n", file.c_str());
             return 1;
         }
-        if (picture.hasAlphaChannel()) {
+        if (keyed) {
+            const QImage k = mj::KeyedOnBottomLeft(picture);
+            stored.push_back({file, true, k, k.width(), SymbolFor(file, true)});
+        } else if (picture.hasAlphaChannel()) {
             stored.push_back({file, false, picture.convertToFormat(QImage::Format_ARGB32),
                               picture.width(), SymbolFor(file, false)});
         } else {
             stored.push_back({file, false, picture.convertToFormat(QImage::Format_RGB32),
                               kStripWidth, SymbolFor(file, false)});
-        }
-        if (keyed) {
-            const QImage k = mj::KeyedOnBottomLeft(picture);
-            stored.push_back({file, true, k, k.width(), SymbolFor(file, true)});
         }
     }
 
