@@ -19,6 +19,9 @@ import sys
 import time
 
 PAGE_KIB = os.sysconf("SC_PAGE_SIZE") // 1024
+# Idle instances of each program, all running at once. A single instance's idle CPU moves
+# by a third from one run to the next on this kind of machine; the median of six holds.
+IDLE_INSTANCES = 6
 
 
 class Xvfb:
@@ -130,9 +133,12 @@ def idle(programs, display, instances, settle, span, memory_at):
     all running at once."""
     env = environment(display)
     procs = []
-    for _ in range(instances):
-        for name, path in programs.items():
-            procs.append((name, subprocess.Popen([path, "idle"], env=env,
+    names = list(programs)
+    for i in range(instances):
+        # Each round starts the programs in another order: their 200 ms ticks keep the
+        # phase they start with, and the X server serves whoever comes first in a tick first.
+        for name in names[i % len(names):] + names[:i % len(names)]:
+            procs.append((name, subprocess.Popen([programs[name], "idle"], env=env,
                                                  stdout=subprocess.DEVNULL,
                                                  stderr=subprocess.DEVNULL)))
     started = time.monotonic()
@@ -238,7 +244,10 @@ def main(argv):
     busy_before = cpu_busy()
     with Xvfb() as x:
         boot, boot_cpu = start_up(programs, x.display, runs)
-        cpu, mem = idle({**programs, **floor}, x.display, 3, 2.0, span, min(10.0, span))
+        # Eighteen programs starting at once take about 2 s of both cores: 4 s pass
+        # before the idle span begins.
+        cpu, mem = idle({**programs, **floor}, x.display, IDLE_INSTANCES, 4.0, span,
+                        min(10.0, span))
         tim = timers(programs, x.display, ticks, shots)
     game_keys, base_keys = keys(programs, key_count)
     busy = cpu_busy(busy_before)
@@ -314,7 +323,7 @@ def main(argv):
           + (" (quick: figures not for recording)" if quick else ""))
     print(f"machine busy {busy:.0f} % of all cores during the run (load "
           f"{open('/proc/loadavg').read().split()[0]}); other work on it weighs on both sides")
-    print(f"samples: start-up {runs} runs each; idle 3 instances each; "
+    print(f"samples: start-up {runs} runs each; idle {IDLE_INSTANCES} instances each; "
           f"{len(tick)} ticks, {len(beam)} beams; {len(key_us)} key-downs")
     for line in [header] + rows:
         print("  ".join(str(c).ljust(w) for c, w in zip(line, widths)).rstrip())
