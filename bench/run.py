@@ -18,8 +18,10 @@ import subprocess
 import sys
 import time
 
-CLK_TCK = os.sysconf("SC_CLK_TCK")
 PAGE_KIB = os.sysconf("SC_PAGE_SIZE") // 1024
+# Idle instances of each program, all running at once. A single instance's idle CPU moves
+# by a third from one run to the next on this kind of machine; the median of six holds.
+IDLE_INSTANCES = 6
 
 
 class Xvfb:
@@ -59,11 +61,25 @@ def environment(display=None):
     return env
 
 
-def cpu_ticks(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        # The command name may hold spaces; the fields after it are counted from its ')'.
-        fields = f.read().rsplit(")", 1)[1].split()
-    return int(fields[11]) + int(fields[12])  # utime + stime
+def thread_cpu_ns(pid):
+    """Nanoseconds on a CPU so far, per thread, from the scheduler's own account.
+
+    utime and stime count whole clock ticks of 10 ms: over 30 s, one tick is a tenth of
+    what an idle Qt window costs, too coarse for a ratio against the floor."""
+    times = {}
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
+                times[tid] = int(f.read().split()[0])
+        except (FileNotFoundError, ProcessLookupError):
+            pass  # the thread ended meanwhile
+    return times
+
+
+def cpu_seconds_between(before, after):
+    """CPU seconds between two thread_cpu_ns() samples; a thread born in between counts
+    from zero."""
+    return sum(ns - before.get(tid, 0) for tid, ns in after.items()) / 1e9
 
 
 def peak_rss_kib(pid):
@@ -117,20 +133,23 @@ def idle(programs, display, instances, settle, span, memory_at):
     all running at once."""
     env = environment(display)
     procs = []
-    for _ in range(instances):
-        for name, path in programs.items():
-            procs.append((name, subprocess.Popen([path, "idle"], env=env,
+    names = list(programs)
+    for i in range(instances):
+        # Each round starts the programs in another order: their 200 ms ticks keep the
+        # phase they start with, and the X server serves whoever comes first in a tick first.
+        for name in names[i % len(names):] + names[:i % len(names)]:
+            procs.append((name, subprocess.Popen([programs[name], "idle"], env=env,
                                                  stdout=subprocess.DEVNULL,
                                                  stderr=subprocess.DEVNULL)))
     started = time.monotonic()
     try:
         time.sleep(settle)
-        first = {p.pid: cpu_ticks(p.pid) for _, p in procs}
+        first = {p.pid: thread_cpu_ns(p.pid) for _, p in procs}
         t_first = time.monotonic()
         time.sleep(max(0.0, started + memory_at - time.monotonic()))
         peak = {p.pid: peak_rss_kib(p.pid) for _, p in procs}
         time.sleep(max(0.0, t_first + span - time.monotonic()))
-        last = {p.pid: cpu_ticks(p.pid) for _, p in procs}
+        last = {p.pid: thread_cpu_ns(p.pid) for _, p in procs}
         elapsed = time.monotonic() - t_first
         for name, p in procs:
             if p.poll() is not None:
@@ -143,7 +162,7 @@ def idle(programs, display, instances, settle, span, memory_at):
     cpu = {name: [] for name in programs}
     mem = {name: [] for name in programs}
     for name, p in procs:
-        cpu[name].append((last[p.pid] - first[p.pid]) / CLK_TCK / elapsed * 100.0)
+        cpu[name].append(cpu_seconds_between(first[p.pid], last[p.pid]) / elapsed * 100.0)
         mem[name].append(peak[p.pid] / 1024.0)
     return cpu, mem
 
@@ -225,17 +244,22 @@ def main(argv):
     busy_before = cpu_busy()
     with Xvfb() as x:
         boot, boot_cpu = start_up(programs, x.display, runs)
-        cpu, mem = idle({**programs, **floor}, x.display, 3, 2.0, span, min(10.0, span))
+        # Eighteen programs starting at once take about 2 s of both cores: 4 s pass
+        # before the idle span begins.
+        cpu, mem = idle({**programs, **floor}, x.display, IDLE_INSTANCES, 4.0, span,
+                        min(10.0, span))
         tim = timers(programs, x.display, ticks, shots)
     game_keys, base_keys = keys(programs, key_count)
     busy = cpu_busy(busy_before)
 
     rows = []
     held = 0
+    bars = 0
 
     def row(figure, unit, game, base, ratio, bar, ok):
-        nonlocal held
+        nonlocal held, bars
         held += 1 if ok else 0
+        bars += 1
         rows.append((figure, unit, game, base, ratio, bar, "held" if ok else "FAILED"))
 
     def note(figure, unit, game, base, ratio, bar, status=""):
@@ -245,22 +269,22 @@ def main(argv):
     g, b = statistics.median(boot["game"]), statistics.median(boot["baseline"])
     r = g / b
     row("start-up to first painted frame", "ms", fmt(boot["game"]), fmt(boot["baseline"]),
-        f"{r:.2f}", "game/baseline <= 1.15", r <= 1.15)
+        f"{r:.2f}", "game/baseline <= 1.10", r <= 1.10)
 
     g, b = statistics.median(boot_cpu["game"]), statistics.median(boot_cpu["baseline"])
     note("  the same runs' CPU time (user + system)", "ms", fmt(boot_cpu["game"]),
          fmt(boot_cpu["baseline"]), f"{g / b:.2f}", "(no bar: less hit by load)")
 
-    # idle CPU
-    g, b = statistics.median(cpu["game"]), statistics.median(cpu["baseline"])
-    r = g / b if b > 0 else float("inf")
+    # idle CPU: against the floor, which repaints what any program showing the patrol must
+    g, f = statistics.median(cpu["game"]), statistics.median(cpu["floor"])
+    r = g / f if f > 0 else float("inf")
     row(f"idle CPU over {span:.0f} s, patrol running", "% core", fmt(cpu["game"], 3),
-        fmt(cpu["baseline"], 3), f"{r:.2f}", "ratio <= 1.2 and game < 0.5 %",
-        r <= 1.2 and g < 0.5)
+        fmt(cpu["floor"], 3) + " floor", f"{r:.2f}", "game/floor <= 1.1 and game < 0.5 %",
+        r <= 1.1 and g < 0.5)
 
-    f = statistics.median(cpu["floor"])
-    note("  floor: baseline + one 116x184 repaint a tick", "% core", "-",
-         fmt(cpu["floor"], 3), f"{g / f:.2f}" if f > 0 else "-", "(no bar: game/floor)")
+    b = statistics.median(cpu["baseline"])
+    note("  the empty window, repainting nothing", "% core", "-", fmt(cpu["baseline"], 3),
+         f"{g / b:.2f}" if b > 0 else "-", "(no bar: game/baseline)")
 
     # key-down
     key_us = [ns / 1000.0 for ns in game_keys["key_ns"]]
@@ -289,7 +313,7 @@ def main(argv):
     g, b = statistics.median(mem["game"]), statistics.median(mem["baseline"])
     r = g / b
     row("peak memory (VmHWM) after 10 s", "MiB", fmt(mem["game"]), fmt(mem["baseline"]),
-        f"{r:.2f}", "game/baseline <= 1.3", r <= 1.3)
+        f"{r:.2f}", "game/baseline <= 1.12", r <= 1.12)
 
     header = ("figure", "unit", "game: median [min..max]", "baseline: median [min..max]",
               "ratio", "bar", "")
@@ -299,12 +323,12 @@ def main(argv):
           + (" (quick: figures not for recording)" if quick else ""))
     print(f"machine busy {busy:.0f} % of all cores during the run (load "
           f"{open('/proc/loadavg').read().split()[0]}); other work on it weighs on both sides")
-    print(f"samples: start-up {runs} runs each; idle 3 instances each; "
+    print(f"samples: start-up {runs} runs each; idle {IDLE_INSTANCES} instances each; "
           f"{len(tick)} ticks, {len(beam)} beams; {len(key_us)} key-downs")
     for line in [header] + rows:
         print("  ".join(str(c).ljust(w) for c, w in zip(line, widths)).rstrip())
     print(f"took {time.monotonic() - began:.0f} s")
-    print(f"bars held: {held}/5")
+    print(f"bars held: {held}/{bars}")
     return 0
 
 

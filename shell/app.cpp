@@ -11,6 +11,8 @@
 
 #include "messages.h"
 #include "platform.h"
+#include "pictures.h"
+#include "warm_up.h"
 
 namespace mj {
 
@@ -138,7 +140,9 @@ int RunApplication(const char* programName, const std::function<int(const QStrin
     std::vector<HeldMessage> held;
     heldMessages = &held;
     const QtMessageHandler standard = qInstallMessageHandler(HoldStartupMessage);
+    FontConfigurationWarmUp fonts;
     QApplication app(qtArgc, qtArgv);
+    fonts.Finish();
     qInstallMessageHandler(standard);
     heldMessages = nullptr;
     for (const HeldMessage& m : held) {
@@ -148,7 +152,7 @@ int RunApplication(const char* programName, const std::function<int(const QStrin
     const QString title = ApplicationTitle(QCoreApplication::applicationFilePath());
     QCoreApplication::setApplicationName(title);
     QGuiApplication::setDesktopFileName(QStringLiteral("monsterjagd"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
+    QApplication::setWindowIcon(ProgramIcon());
     try {
         return body(title);
     } catch (const std::exception& e) {

@@ -17,6 +17,7 @@
 #include "density.h"
 #include "keymap.h"
 #include "messages.h"
+#include "pictures.h"
 
 namespace mj {
 
@@ -67,28 +68,6 @@ QScrollBar* MakeBar(Qt::Orientation o, QWidget* parent) {
     return bar;
 }
 
-// Each picture is handed over in place: a second copy of the background would cost every
-// start the page faults of 2 MB.
-QPixmap PictureFor(QImage picture, bool transparent) {
-    if (!transparent) {
-        return QPixmap::fromImage(std::move(picture).convertToFormat(QImage::Format_RGB32),
-                                  Qt::NoFormatConversion);
-    }
-    // Every pixel of exactly the bottom-left pixel's colour is left undrawn, wherever it is.
-    QImage keyed = std::move(picture).convertToFormat(QImage::Format_ARGB32);
-    const QRgb key = keyed.pixel(0, keyed.height() - 1) | 0xFF000000U;
-    for (int y = 0; y < keyed.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(keyed.scanLine(y));
-        for (int x = 0; x < keyed.width(); ++x) {
-            if ((row[x] | 0xFF000000U) == key) {
-                row[x] = 0;
-            }
-        }
-    }
-    return QPixmap::fromImage(std::move(keyed).convertToFormat(QImage::Format_ARGB32_Premultiplied),
-                              Qt::NoFormatConversion);
-}
-
 } // namespace
 
 MainWindow::MainWindow(const Layout& layout, QString title, std::unique_ptr<QtTimerPort> timers)
@@ -137,13 +116,13 @@ QProgressBar* MainWindow::Gauge(const TProgressBar& bar) const { return gauges_.
 
 void MainWindow::LoadPictures() {
     for (TImage* image : {&form_->Image1, &form_->Image2, &form_->Image3, &form_->Image4}) {
-        const QString path = QStringLiteral(":/") + QString::fromStdString(image->Picture());
-        QImage picture(path);
-        if (picture.isNull()) {
+        // Drawn straight from the program's constant data: a pixmap would be a copy.
+        PictureStrips picture = StoredPicture(image->Picture(), image->Transparent());
+        if (picture.IsNull()) {
             throw ELayoutError("cannot load the picture " + image->Picture());
         }
-        const QSize size = picture.size();
-        pictures_.insert(image, PictureFor(std::move(picture), image->Transparent()));
+        const QSize size = picture.Size();
+        pictures_.insert(image, std::move(picture));
         if (image->AutoSize()) {
             image->SetWidth(size.width());
             image->SetHeight(size.height());
@@ -229,12 +208,10 @@ void MainWindow::PaintScene(QPainter& painter, const QRect& dirty) const {
         }
         if (const auto it = pictures_.constFind(e); it != pictures_.constEnd()) {
             // Drawn at its natural size from the top-left corner, clipped to the element.
-            const QPixmap& pm = it.value();
-            const QRect source(0, 0, std::min(bounds.width(), pm.width()),
-                               std::min(bounds.height(), pm.height()));
-            if (!source.isEmpty()) {
-                painter.drawPixmap(bounds.topLeft(), pm, source);
-            }
+            const PictureStrips& picture = it.value();
+            const QRect source(0, 0, std::min(bounds.width(), picture.Size().width()),
+                               std::min(bounds.height(), picture.Size().height()));
+            picture.Draw(painter, bounds.topLeft(), source, dirty);
         } else if (const auto* label = dynamic_cast<const TLabel*>(e)) {
             painter.fillRect(bounds, palette().color(QPalette::Window));
             painter.setPen(palette().color(QPalette::WindowText));

@@ -2,13 +2,13 @@
 
 #include <QFont>
 #include <QHash>
-#include <QPixmap>
 #include <QWidget>
 #include <array>
 #include <memory>
 
 #include "form.h"
 #include "layout.h"
+#include "pictures.h"
 #include "scroll.h"
 #include "timers.h"
 
@@ -74,7 +74,7 @@ private:
     QScrollBar* hbar_ = nullptr;
     QScrollBar* vbar_ = nullptr;
     std::unique_ptr<TForm1> form_;
-    QHash<const TElement*, QPixmap> pictures_;
+    QHash<const TElement*, PictureStrips> pictures_;
     QHash<const TElement*, QProgressBar*> gauges_;
     ScrollState scroll_;
     bool barsFitted_ = false;

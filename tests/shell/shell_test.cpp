@@ -17,8 +17,10 @@
 #include "fixture.h"
 #include "keymap.h"
 #include "layout_loader.h"
+#include "keying.h"
 #include "main_window.h"
 #include "messages.h"
+#include "pictures.h"
 
 using namespace mj;
 
@@ -106,6 +108,8 @@ private slots:
     void lostBoxKeys();
     void errorBoxFromAFailingTimerThenPlayGoesOn();
     void altF4ClosesAfterTheRulesRan();
+    void builtInPicturesAreTheBitmaps_data();
+    void builtInPicturesAreTheBitmaps();
     void startSceneIsDrawnAsStored();
     void beamShowsWhileFiringAndIsGoneAfter();
     void gaugesAreDrawnAboveThePictures();
@@ -381,6 +385,45 @@ void ShellTest::altF4ClosesAfterTheRulesRan() {
     QApplication::sendEvent(w.get(), &f4);
     QCOMPARE(log.codes, (std::vector<Word>{18, 115}));
     QVERIFY(!w->isVisible());
+}
+
+void ShellTest::builtInPicturesAreTheBitmaps_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("keyed");
+    // The build stores the figure and the monster keyed and nothing else of them; the
+    // flame keyed is worked out at run time.
+    QTest::newRow("background") << QStringLiteral("background.bmp") << false;
+    QTest::newRow("flame") << QStringLiteral("flame.bmp") << false;
+    QTest::newRow("flame keyed") << QStringLiteral("flame.bmp") << true;
+    QTest::newRow("figure keyed") << QStringLiteral("figure.bmp") << true;
+    QTest::newRow("monster keyed") << QStringLiteral("monster.bmp") << true;
+}
+
+void ShellTest::builtInPicturesAreTheBitmaps() {
+    QFETCH(QString, file);
+    QFETCH(bool, keyed);
+    const QImage bitmap(QStringLiteral(":/") + file);
+    QVERIFY(!bitmap.isNull());
+    const QImage expected = keyed ? KeyedOnBottomLeft(bitmap)
+                                  : bitmap.convertToFormat(QImage::Format_RGB32);
+    const PictureStrips stored = StoredPicture(file.toStdString(), keyed);
+    QCOMPARE(stored.Size(), bitmap.size());
+    QCOMPARE(stored.Whole().convertToFormat(expected.format()), expected);
+
+    // Drawn part by part, as the window repaints it: every strip lands where it belongs.
+    QImage drawn(bitmap.size() + QSize(20, 10), QImage::Format_RGB32);
+    drawn.fill(Qt::magenta);
+    QPainter painter(&drawn);
+    const QRect source(QPoint(0, 0), bitmap.size() - QSize(1, 2));
+    for (int x = 0; x < drawn.width(); x += 50) {
+        stored.Draw(painter, QPoint(7, 3), source, QRect(x, 0, 50, drawn.height()));
+    }
+    painter.end();
+    QImage reference(drawn.size(), QImage::Format_RGB32);
+    reference.fill(Qt::magenta);
+    QPainter(&reference).drawImage(QPoint(7, 3), expected, source);
+    QCOMPARE(drawn, reference);
+    QVERIFY(StoredPicture("nothing.bmp", keyed).IsNull());
 }
 
 void ShellTest::startSceneIsDrawnAsStored() {
