@@ -10,6 +10,40 @@
 
 namespace mjbench {
 
+namespace {
+
+// When the start-up run reached each step, for the driver to tell the phases apart. The
+// first is taken while the program's static objects are built, before main() runs.
+struct Steps {
+    bool report = false;
+    std::int64_t main = NowNs();
+    std::int64_t paint = 0;
+    std::int64_t quit = 0;
+};
+
+Steps& StartUpSteps() {
+    static Steps steps;
+    return steps;
+}
+
+// Printed last, as the process exits: closing the application is part of the run.
+void PrintSteps() {
+    const Steps& s = StartUpSteps();
+    if (s.report) {
+        std::printf("{\"main_ns\": %lld, \"paint_ns\": %lld, \"quit_ns\": %lld, \"exit_ns\": %lld}\n",
+                    static_cast<long long>(s.main), static_cast<long long>(s.paint),
+                    static_cast<long long>(s.quit), static_cast<long long>(NowNs()));
+        std::fflush(stdout);
+    }
+}
+
+const bool stepsReady = [] {
+    StartUpSteps();
+    return std::atexit(PrintSteps) == 0;
+}();
+
+} // namespace
+
 Options ParseOptions(int argc, char** argv, const char* program) {
     Options o;
     const auto usage = [program] {
@@ -33,6 +67,7 @@ Options ParseOptions(int argc, char** argv, const char* program) {
     }
     if (std::strcmp(argv[1], "first-paint") == 0) {
         o.mode = Mode::FirstPaint;
+        StartUpSteps().report = stepsReady;
     } else if (std::strcmp(argv[1], "idle") == 0) {
         o.mode = Mode::Idle;
     } else if (std::strcmp(argv[1], "keys") == 0) {
@@ -51,7 +86,11 @@ Options ParseOptions(int argc, char** argv, const char* program) {
 bool QuitAfterFirstPaint::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Paint && !seen_) {
         seen_ = true;
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        StartUpSteps().paint = NowNs();
+        QTimer::singleShot(0, qApp, [] {
+            StartUpSteps().quit = NowNs();
+            QCoreApplication::quit();
+        });
     }
     return QObject::eventFilter(watched, event);
 }

@@ -107,25 +107,41 @@ def run_json(cmd, env, timeout):
     return json.loads(out.decode().strip().splitlines()[-1])
 
 
+PHASES = [
+    ("exec to main()", None, "main_ns"),
+    ("main() to the first paint", "main_ns", "paint_ns"),
+    ("the first paint and its flush", "paint_ns", "quit_ns"),
+    ("closing, to the exit", "quit_ns", None),
+]
+
+
 def start_up(programs, display, runs):
-    """Whole-process wall time from exec to exit after the first paint, by turns."""
+    """Whole-process wall time from exec to exit after the first paint, by turns, and how
+    long each phase of it took."""
     env = environment(display)
     times = {name: [] for name in programs}
     cpu = {name: [] for name in programs}
+    phases = {name: {label: [] for label, _, _ in PHASES} for name in programs}
     for i in range(runs + 1):
         for name, path in programs.items():
-            t0 = time.perf_counter()
-            proc = subprocess.Popen([path, "first-paint"], env=env, stdout=subprocess.DEVNULL,
+            t0 = time.monotonic_ns()
+            proc = subprocess.Popen([path, "first-paint"], env=env, stdout=subprocess.PIPE,
                                     stderr=subprocess.DEVNULL)
+            out = proc.stdout.read()
             _, status, usage = os.wait4(proc.pid, 0)
-            elapsed = (time.perf_counter() - t0) * 1000.0
+            t1 = time.monotonic_ns()
             proc.returncode = os.waitstatus_to_exitcode(status)
             if proc.returncode != 0:
                 raise RuntimeError(f"{name} first-paint run failed with {proc.returncode}")
             if i > 0:  # the first round only brings the files into the page cache
-                times[name].append(elapsed)
+                times[name].append((t1 - t0) / 1e6)
                 cpu[name].append((usage.ru_utime + usage.ru_stime) * 1000.0)
-    return times, cpu
+                steps = json.loads(out.decode().strip().splitlines()[-1])
+                for label, start, end in PHASES:
+                    a = steps[start] if start else t0
+                    b = steps[end] if end else t1
+                    phases[name][label].append((b - a) / 1e6)
+    return times, cpu, phases
 
 
 def idle(programs, display, instances, settle, span, memory_at):
@@ -243,7 +259,7 @@ def main(argv):
     began = time.monotonic()
     busy_before = cpu_busy()
     with Xvfb() as x:
-        boot, boot_cpu = start_up(programs, x.display, runs)
+        boot, boot_cpu, boot_phases = start_up(programs, x.display, runs)
         # Eighteen programs starting at once take about 2 s of both cores: 4 s pass
         # before the idle span begins.
         cpu, mem = idle({**programs, **floor}, x.display, IDLE_INSTANCES, 4.0, span,
@@ -274,6 +290,12 @@ def main(argv):
     g, b = statistics.median(boot_cpu["game"]), statistics.median(boot_cpu["baseline"])
     note("  the same runs' CPU time (user + system)", "ms", fmt(boot_cpu["game"]),
          fmt(boot_cpu["baseline"]), f"{g / b:.2f}", "(no bar: less hit by load)")
+
+    for label, _, _ in PHASES:
+        g = statistics.median(boot_phases["game"][label])
+        b = statistics.median(boot_phases["baseline"][label])
+        note(f"  {label}", "ms", fmt(boot_phases["game"][label]),
+             fmt(boot_phases["baseline"][label]), f"{g - b:+.1f}", "(no bar: game - baseline)")
 
     # idle CPU: against the floor, which repaints what any program showing the patrol must
     g, f = statistics.median(cpu["game"]), statistics.median(cpu["floor"])

@@ -17,9 +17,10 @@ constexpr int Margin = 8;
 
 // Draws the option's control band by band across its long side. A style may set clips of
 // its own while drawing, which would let part of the control escape a band's clip and be
-// blended once per band; so each band is drawn on its own canvas, a copy of the pixels
-// beneath the whole control, and only the band is copied back. Returns false, having drawn
-// nothing, where the painter does not draw straight into an image's pixels.
+// blended once per band; so the bands are drawn on a canvas the size of the control, each
+// over a fresh copy of the pixels beneath it, and only the band is copied back. Returns
+// false, having drawn nothing, where the painter does not draw straight into an image's
+// pixels.
 template <typename Draw>
 bool DrawInBands(const QStyleOption& option, QPainter& painter, Draw draw) {
     QPaintEngine* engine = painter.paintEngine();
@@ -38,6 +39,17 @@ bool DrawInBands(const QStyleOption& option, QPainter& painter, Draw draw) {
     const QPoint shift(static_cast<int>(toDevice.dx()), static_cast<int>(toDevice.dy()));
     const QRect all = option.rect;
     const QRect canvasOnDevice = all.adjusted(-Margin, -Margin, Margin, Margin).translated(shift);
+    // Only the band being drawn has to hold the pixels beneath; what lies around it on the
+    // canvas is never copied back.
+    QImage canvas(canvasOnDevice.size(), pixels.format());
+    QPainter onCanvas(&canvas);
+    onCanvas.setRenderHints(painter.renderHints());
+    onCanvas.setFont(painter.font());
+    onCanvas.setPen(painter.pen());
+    onCanvas.setBrush(painter.brush());
+    onCanvas.setLayoutDirection(painter.layoutDirection());
+    onCanvas.translate(shift - canvasOnDevice.topLeft());
+    onCanvas.setBrushOrigin(painter.brushOrigin());
 
     const bool tall = !(option.state & QStyle::State_Horizontal);
     const int length = tall ? all.height() : all.width();
@@ -49,24 +61,18 @@ bool DrawInBands(const QStyleOption& option, QPainter& painter, Draw draw) {
         if (bandOnDevice.isEmpty()) {
             continue;
         }
-        // Pixels beyond the device are never copied back; what they start as is immaterial.
-        QImage canvas = pixels.copy(canvasOnDevice);
-        {
-            QPainter onCanvas(&canvas);
-            onCanvas.setRenderHints(painter.renderHints());
-            onCanvas.setFont(painter.font());
-            onCanvas.setPen(painter.pen());
-            onCanvas.setBrush(painter.brush());
-            onCanvas.setLayoutDirection(painter.layoutDirection());
-            onCanvas.translate(shift - canvasOnDevice.topLeft());
-            onCanvas.setBrushOrigin(painter.brushOrigin());
-            onCanvas.setClipRect(band);
-            draw(onCanvas);
-        }
+        const QRect bandOnCanvas = bandOnDevice.translated(-canvasOnDevice.topLeft());
+        onCanvas.save();
+        onCanvas.setCompositionMode(QPainter::CompositionMode_Source);
+        onCanvas.drawImage(bandOnDevice.topLeft() - shift, pixels, bandOnDevice);
+        onCanvas.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        onCanvas.setClipRect(band);
+        draw(onCanvas);
+        onCanvas.restore();
+
         painter.save();
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(bandOnDevice.topLeft() - shift, canvas,
-                          bandOnDevice.translated(-canvasOnDevice.topLeft()));
+        painter.drawImage(bandOnDevice.topLeft() - shift, canvas, bandOnCanvas);
         painter.restore();
     }
     return true;
