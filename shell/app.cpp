@@ -119,6 +119,12 @@ void UsePreciseEventLoop() {
     }
 }
 
+void SendFramesOverTheConnection() {
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) {
+        qputenv("QT_XCB_NO_MITSHM", "1");
+    }
+}
+
 int RunApplication(const char* programName, const std::function<int(const QString&)>& body) {
     if (!HaveDisplay()) {
         std::fputs("monsterjagd: no display found; run it on a desktop, or under xvfb-run\n",
@@ -137,6 +143,7 @@ int RunApplication(const char* programName, const std::function<int(const QStrin
 
     KeepPixelsUnscaled();
     UsePreciseEventLoop();
+    SendFramesOverTheConnection();
     std::vector<HeldMessage> held;
     heldMessages = &held;
     const QtMessageHandler standard = qInstallMessageHandler(HoldStartupMessage);
