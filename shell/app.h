@@ -31,8 +31,8 @@ void UsePreciseEventLoop();
 // The game's frames are small: a 731x641 window, then a monster's worth of pixels a tick.
 // Sent over the X connection they cost the game and the X server less, together and at
 // start, than through the shared memory segment Qt would otherwise set up, attach and
-// wait on for every flush. A choice the user makes in QT_XCB_NO_MITSHM stands.
-// Must run before the application object is created.
+// wait on whenever a paint overlaps the last flush (every patrol tick) and take down at
+// exit. Must run before the application object is created.
 void SendFramesOverTheConnection();
 
 // Creates the application object as the game does (no command line for Qt, the program's
