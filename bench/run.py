@@ -12,6 +12,7 @@ not for figures worth recording).
 import json
 import os
 import platform
+import shutil
 import signal
 import statistics
 import subprocess
@@ -49,8 +50,36 @@ class Xvfb:
         self.proc.wait()
 
 
+class SessionBus:
+    """A private D-Bus session bus, as every desktop session has. Without one, libdbus in
+    each Qt program forks to start a bus (and fails), and the fork's copy-on-write faults
+    land on whichever program has more memory mapped: here they cost the baseline 6 ms of a
+    start-up run and the game 10 ms."""
+
+    address = None
+
+    def __enter__(self):
+        self.proc = None
+        if shutil.which("dbus-daemon"):
+            self.proc = subprocess.Popen(
+                ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
+                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+            SessionBus.address = self.proc.stdout.readline().decode().strip() or None
+        return self
+
+    def __exit__(self, *exc):
+        if self.proc is not None:
+            self.proc.terminate()
+            self.proc.wait()
+        SessionBus.address = None
+
+
 def environment(display=None):
     env = dict(os.environ)
+    if SessionBus.address:
+        env["DBUS_SESSION_BUS_ADDRESS"] = SessionBus.address
+    else:
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
     env.pop("QT_QPA_PLATFORM", None)
     env.setdefault("XDG_RUNTIME_DIR", "/tmp/runtime-" + str(os.getuid()))
     if display is None:
@@ -123,7 +152,10 @@ def start_up(programs, display, runs):
     cpu = {name: [] for name in programs}
     phases = {name: {label: [] for label, _, _ in PHASES} for name in programs}
     for i in range(runs + 1):
-        for name, path in programs.items():
+        # By turns, and each program first in every other round: a program started right
+        # after another finds the X server still working off what the other sent last.
+        order = list(programs.items())
+        for name, path in order if i % 2 == 0 else order[::-1]:
             t0 = time.monotonic_ns()
             proc = subprocess.Popen([path, "first-paint"], env=env, stdout=subprocess.PIPE,
                                     stderr=subprocess.DEVNULL)
@@ -258,14 +290,16 @@ def main(argv):
 
     began = time.monotonic()
     busy_before = cpu_busy()
-    with Xvfb() as x:
+    with SessionBus() as bus, Xvfb() as x:
+        bus_note = ("a private session bus" if SessionBus.address else
+                    "no session bus (dbus-daemon is missing): each program forks looking for one")
         boot, boot_cpu, boot_phases = start_up(programs, x.display, runs)
         # Eighteen programs starting at once take about 2 s of both cores: 4 s pass
         # before the idle span begins.
         cpu, mem = idle({**programs, **floor}, x.display, IDLE_INSTANCES, 4.0, span,
                         min(10.0, span))
         tim = timers(programs, x.display, ticks, shots)
-    game_keys, base_keys = keys(programs, key_count)
+        game_keys, base_keys = keys(programs, key_count)
     busy = cpu_busy(busy_before)
 
     rows = []
@@ -345,6 +379,7 @@ def main(argv):
           + (" (quick: figures not for recording)" if quick else ""))
     print(f"machine busy {busy:.0f} % of all cores during the run (load "
           f"{open('/proc/loadavg').read().split()[0]}); other work on it weighs on both sides")
+    print(f"every program runs on a private X server, with {bus_note}")
     print(f"samples: start-up {runs} runs each; idle {IDLE_INSTANCES} instances each; "
           f"{len(tick)} ticks, {len(beam)} beams; {len(key_us)} key-downs")
     for line in [header] + rows:

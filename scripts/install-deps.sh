@@ -23,6 +23,8 @@ play=(
 )
 # running and looking at the window without a desktop
 headless=(python3 xvfb xauth xdotool x11-utils imagemagick)
+# the benchmark gives its programs a session bus, as a desktop does
+bus=(dbus-daemon)
 # clang's sanitizer and fuzzer runtime comes in a package named after clang's major
 # version, so it is chosen to match whatever clang Debian installs (see below)
 clang=(clang)
@@ -32,7 +34,7 @@ package=(dpkg-dev file)
 case "$use" in
   play) packages=("${play[@]}") ;;
   package) packages=("${play[@]}" "${package[@]}") ;;
-  bench) packages=("${play[@]}" "${headless[@]}") ;;
+  bench) packages=("${play[@]}" "${headless[@]}" "${bus[@]}") ;;
   fuzz) packages=(cmake ninja-build make "${clang[@]}") ;;
   test)
     packages=(
