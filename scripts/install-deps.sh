@@ -18,8 +18,6 @@ play=(
   fonts-dejavu-core
   # Qt's Wayland platform, for a Wayland desktop without XWayland
   qt6-wayland
-  # the game reads the font configuration itself, on a second thread while Qt starts
-  libfontconfig-dev
 )
 # running and looking at the window without a desktop
 headless=(python3 xvfb xauth xdotool x11-utils imagemagick)

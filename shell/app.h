@@ -13,11 +13,6 @@ QString ApplicationTitle(const QString& programPath);
 // True when Qt can open a window here: a display, or a platform chosen explicitly.
 bool HaveDisplay();
 
-// The one line a failed start tells the player, from what Qt said while it tried (`said`)
-// and its last word (`fatal`): a display that cannot be reached, a platform plugin that
-// does not exist or does not start, or else what Qt gave as the reason.
-QString StartupFailure(const QStringList& said, const QString& fatal, const QString& waylandDisplay);
-
 // Qt would otherwise turn a denser screen into a device pixel ratio and stretch every
 // picture; the game keeps its pixels and applies its own density rule to the layout.
 // Must run before the application object is created.

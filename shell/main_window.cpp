@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <tuple>
 
-#include "banded_style.h"
 #include "density.h"
 #include "keymap.h"
 #include "messages.h"
@@ -59,9 +58,8 @@ private:
 
 namespace {
 
-QScrollBar* MakeBar(Qt::Orientation o, QWidget* parent, QStyle* style) {
+QScrollBar* MakeBar(Qt::Orientation o, QWidget* parent) {
     auto* bar = new QScrollBar(o, parent);
-    bar->setStyle(style);
     bar->setFocusPolicy(Qt::NoFocus);
     bar->setSingleStep(8);
     // The content follows a dragged box only once it is let go.
@@ -87,11 +85,9 @@ MainWindow::MainWindow(const Layout& layout, QString title, std::unique_ptr<QtTi
     font_.setPixelSize(layout.Form.FontHeight);
     setFont(font_);
 
-    barStyle_ = new BandedStyle;
-    barStyle_->setParent(this);
     client_ = new ClientArea(*this);
-    hbar_ = MakeBar(Qt::Horizontal, this, barStyle_);
-    vbar_ = MakeBar(Qt::Vertical, this, barStyle_);
+    hbar_ = MakeBar(Qt::Horizontal, this);
+    vbar_ = MakeBar(Qt::Vertical, this);
     connect(hbar_, &QScrollBar::valueChanged, this, [this](int v) { ScrollTo(v, scrollY_); });
     connect(vbar_, &QScrollBar::valueChanged, this, [this](int v) { ScrollTo(scrollX_, v); });
 
@@ -165,7 +161,6 @@ void MainWindow::SizeLabels() {
 void MainWindow::CreateGauges() {
     for (TProgressBar* bar : {&form_->ProgressBar1, &form_->ProgressBar2, &form_->ProgressBar3}) {
         auto* gauge = new QProgressBar(client_);
-        gauge->setStyle(barStyle_);
         gauge->setOrientation(Qt::Horizontal);
         gauge->setRange(bar->Min(), bar->Max());
         gauge->setValue(bar->Position());

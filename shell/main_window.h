@@ -13,7 +13,6 @@
 #include "timers.h"
 
 class QProgressBar;
-class QStyle;
 class QScrollBar;
 
 namespace mj {
@@ -72,8 +71,6 @@ private:
     QFont font_;
     std::unique_ptr<QtTimerPort> timers_;
     ClientArea* client_ = nullptr;
-    // Draws the scroll bars and gauges; a child of the window, as they are.
-    QStyle* barStyle_ = nullptr;
     QScrollBar* hbar_ = nullptr;
     QScrollBar* vbar_ = nullptr;
     std::unique_ptr<TForm1> form_;

@@ -29,7 +29,15 @@ CASES = {
         ("QT_QPA_PLATFORM names a plugin that does not exist", {"QT_QPA_PLATFORM": "bogus"},
          'no qt platform plugin "bogus"'),
     ],
+    # The plugin is there but a library it needs is broken: Qt's own words name the library.
+    "plugin_library": [
+        ("a library of the xcb plugin is not a library", {"DISPLAY": ":65000", "QT_QPA_PLATFORM": "xcb"},
+         'the qt platform plugin "xcb" was found but could not be started'),
+    ],
 }
+
+# A library every Qt xcb plugin links, and the game itself does not.
+BROKEN_LIBRARY = "libxcb-icccm.so.4"
 
 
 def test(args):
@@ -38,6 +46,10 @@ def test(args):
         with tempfile.TemporaryDirectory(prefix="mj-no-display-") as tmp:
             env = h.desktop_env(tmp)
             env.update(extra)
+            if group == "plugin_library":
+                with open(f"{tmp}/{BROKEN_LIBRARY}", "w") as broken:
+                    broken.write("not a library\n")
+                env["LD_LIBRARY_PATH"] = tmp
             try:
                 r = subprocess.run([args.game], env=env, stdin=subprocess.DEVNULL,
                                    capture_output=True, timeout=30, cwd="/",
@@ -49,8 +61,13 @@ def test(args):
               f"{what}: the game died of signal {-r.returncode} ({text.strip()!r})")
         check(r.returncode != 0, f"{what}: the game ended with status 0 and no display")
         check(says in text.lower(), f"{what}: the message does not say {says!r}: {text.strip()!r}")
-        check(len(text.strip().splitlines()) == 1, f"{what}: more than one line: {text.strip()!r}")
-        if group == "plugin":
+        lines = text.strip().splitlines()
+        if group == "plugin_library":
+            check(len(lines) == 2 and BROKEN_LIBRARY in lines[1],
+                  f"{what}: the second line does not name {BROKEN_LIBRARY}: {text.strip()!r}")
+        else:
+            check(len(lines) == 1, f"{what}: more than one line: {text.strip()!r}")
+        if group.startswith("plugin"):
             check("cannot be reached" not in text and "no display" not in text,
                   f"{what}: blames the display: {text.strip()!r}")
         print(f"{what}: status {r.returncode}, {text.strip().splitlines()[0]!r}")

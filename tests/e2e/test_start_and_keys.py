@@ -7,7 +7,6 @@ where the rules put it, and the beam as the right piece of the flame texture at 
 The monster walks on meanwhile; it is located in every picture instead of predicted.
 """
 
-import pathlib
 import time
 
 import harness as h
@@ -164,23 +163,10 @@ def fire(session, watcher, codes):
     raise h.TestFailure("three shots and not one picture showed the 70x9 beam")
 
 
-def pooled_threads(pid):
-    """The game's threads that Qt's thread pool started. The raster engine hands large fills
-    to that pool, and its threads stay for 30 s after their last piece of work."""
-    names = []
-    for task in pathlib.Path(f"/proc/{pid}/task").iterdir():
-        try:
-            names.append((task / "comm").read_text().strip())
-        except OSError:
-            pass  # a thread that has just ended
-    return [n for n in names if n == "Thread (pooled)"]
-
-
-def play(s, win, pics, replay, pid=None):
+def play(s, win, pics, replay):
     """On a session showing the game's fresh window: the start scene, the patrol with no key
     pressed, then every step, each checked against the rules driver. Shared with the
-    Wayland tests, which pass a session of their own with the same methods. Given the
-    game's `pid`, also checks that every frame was drawn on the game's own thread."""
+    Wayland tests, which pass a session of their own with the same methods."""
     watcher = Watcher(s, win, pics)
     watcher.replay = replay
 
@@ -188,8 +174,6 @@ def play(s, win, pics, replay, pid=None):
     check(start["figure"] == (10, 320) and start["beam"] == (67, 344, 13),
           f"the rules driver starts elsewhere: {start}")
     watcher.wait_shows(start, "the start scene: figure at 10,320, flame piece at 67,344")
-    if pid is not None:
-        check(not pooled_threads(pid), "drawing the first frame started Qt's thread pool")
 
     # The patrol needs no key: the monster walks from the first turn of the event loop.
     first = watcher.walk[0][1]
@@ -221,8 +205,6 @@ def play(s, win, pics, replay, pid=None):
     check(ticks[-1] > ticks[0], f"the monster did not move: {walk}")
     print(f"monster walked {walk[0]} -> {walk[-1]} ({ticks[-1]} ticks) over "
           f"{len(walk)} looks")
-    if pid is not None:
-        check(not pooled_threads(pid), "the frames of play started Qt's thread pool")
 
 
 def test(args):
@@ -232,7 +214,7 @@ def test(args):
         win = s.wait_window("Form1", game, timeout=10)
         check(s.geometry(win) == OUTER,
               f"window at {s.geometry(win)}, want 731x641 at 185,113 (no window manager)")
-        play(s, win, pics, args.replay, pid=game.pid)
+        play(s, win, pics, args.replay)
         check(game.poll() is None, f"the game ended by itself: {h.tail(game)}")
 
 

@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QStyleOption>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -15,7 +14,6 @@
 #include <vector>
 
 #include "app.h"
-#include "banded_style.h"
 #include "density.h"
 #include "fixture.h"
 #include "keymap.h"
@@ -98,8 +96,6 @@ class ShellTest : public QObject {
     Q_OBJECT
 private slots:
     void storedLayoutIsTheGamesLayout();
-    void startupFailureNamesItsCause_data();
-    void startupFailureNamesItsCause();
     void applicationTitle_data();
     void applicationTitle();
     void keysReachTheRules_data();
@@ -116,8 +112,6 @@ private slots:
     void startSceneIsDrawnAsStored();
     void beamShowsWhileFiringAndIsGoneAfter();
     void gaugesAreDrawnAboveThePictures();
-    void bandedBarsLookTheSame_data();
-    void bandedBarsLookTheSame();
     void bothBarsShowAtStartAndRangesFollowTheElements();
     void scrollingMovesEveryElement();
     void windowAndFont();
@@ -128,47 +122,6 @@ private slots:
 
 void ShellTest::storedLayoutIsTheGamesLayout() {
     QVERIFY(LoadStoredLayout() == test::StartLayout());
-}
-
-void ShellTest::startupFailureNamesItsCause_data() {
-    // What Qt 6 says on the way to its fatal message, as it says it.
-    const QString fatal = QStringLiteral(
-        "This application failed to start because no Qt platform plugin could be initialized. "
-        "Reinstalling the application may fix this problem.\n\n"
-        "Available platform plugins are: minimal, offscreen, xcb.\n");
-    const QString notLoaded =
-        QStringLiteral("Could not load the Qt platform plugin \"xcb\" in \"\" even though it was found.");
-    QTest::addColumn<QStringList>("said");
-    QTest::addColumn<QString>("fatal");
-    QTest::addColumn<QString>("line");
-    QTest::newRow("X display not there")
-        << QStringList{QStringLiteral("could not connect to display :77"), notLoaded} << fatal
-        << "monsterjagd: the X display \":77\" cannot be reached; run it on a desktop, or under xvfb-run";
-    QTest::newRow("X display empty")
-        << QStringList{QStringLiteral("could not connect to display "), notLoaded} << fatal
-        << "monsterjagd: no X display is named (DISPLAY is empty); run it on a desktop, or under xvfb-run";
-    QTest::newRow("Wayland display not there")
-        << QStringList{QStringLiteral("Failed to create wl_display (No such file or directory)"),
-                       QStringLiteral("Could not load the Qt platform plugin \"wayland\" in \"\" even though it was found.")}
-        << fatal
-        << "monsterjagd: the Wayland display \"mj-test\" cannot be reached; run it on a desktop, or under xvfb-run";
-    QTest::newRow("no such plugin")
-        << QStringList{QStringLiteral("Could not find the Qt platform plugin \"bogus\" in \"\"")} << fatal
-        << "monsterjagd: there is no Qt platform plugin \"bogus\" (the ones here: minimal, offscreen, xcb)";
-    QTest::newRow("plugin found, not started")
-        << QStringList{QStringLiteral("some unrelated warning"), notLoaded} << fatal
-        << "monsterjagd: the Qt platform plugin \"xcb\" was found but could not be started (the ones "
-           "here: minimal, offscreen, xcb)";
-    QTest::newRow("anything else")
-        << QStringList{} << QStringLiteral("QWidget: Cannot create a QWidget without QApplication\nmore")
-        << "monsterjagd: cannot start: QWidget: Cannot create a QWidget without QApplication";
-}
-
-void ShellTest::startupFailureNamesItsCause() {
-    QFETCH(QStringList, said);
-    QFETCH(QString, fatal);
-    QFETCH(QString, line);
-    QCOMPARE(StartupFailure(said, fatal, QStringLiteral("mj-test")), line);
 }
 
 void ShellTest::applicationTitle_data() {
@@ -518,140 +471,6 @@ void ShellTest::gaugesAreDrawnAboveThePictures() {
     QCOMPARE(w->Gauge(f.ProgressBar1)->value(), 4);
     QVERIFY(!w->Gauge(f.ProgressBar1)->isTextVisible());
     QCOMPARE(w->Gauge(f.ProgressBar1)->focusPolicy(), Qt::NoFocus);
-}
-
-namespace {
-
-struct OpenScrollBar final : QScrollBar {
-    using QScrollBar::QScrollBar;
-    using QScrollBar::initStyleOption;
-};
-
-struct OpenProgressBar final : QProgressBar {
-    using QProgressBar::initStyleOption;
-};
-
-enum class Look { Plain, Hovered, Pressed, Disabled };
-
-// What `style` draws for the option on the window's colour, with the painter moved to `at`
-// and clipped to the control, as a child widget is painted into its window.
-QImage DrawnWith(const QStyle& style, const QStyleOption& option, bool scrollBar, QPoint at) {
-    QImage image(option.rect.size() + QSize(at.x() + 3, at.y() + 3), QImage::Format_RGB32);
-    image.fill(option.palette.color(QPalette::Window));
-    QPainter painter(&image);
-    painter.translate(at);
-    painter.setClipRect(option.rect);
-    if (scrollBar) {
-        style.drawComplexControl(QStyle::CC_ScrollBar,
-                                 qstyleoption_cast<const QStyleOptionSlider*>(&option), &painter);
-    } else {
-        style.drawControl(QStyle::CE_ProgressBar, &option, &painter);
-    }
-    return image;
-}
-
-} // namespace
-
-void ShellTest::bandedBarsLookTheSame_data() {
-    QTest::addColumn<bool>("scrollBar");
-    QTest::addColumn<bool>("vertical");
-    QTest::addColumn<QSize>("size");
-    QTest::addColumn<int>("maximum");
-    QTest::addColumn<int>("value");
-    QTest::addColumn<int>("look");
-    QTest::addColumn<int>("control");  // the scroll bar's part hovered or pressed
-    QTest::addColumn<QPoint>("at");
-    const auto plain = static_cast<int>(Look::Plain);
-    const auto hovered = static_cast<int>(Look::Hovered);
-    const auto pressed = static_cast<int>(Look::Pressed);
-    const auto disabled = static_cast<int>(Look::Disabled);
-    const QPoint corner(0, 0);
-    const QPoint inside(5, 3);
-    const int slider = QStyle::SC_ScrollBarSlider;
-    const int addLine = QStyle::SC_ScrollBarAddLine;
-    const int subLine = QStyle::SC_ScrollBarSubLine;
-    const int addPage = QStyle::SC_ScrollBarAddPage;
-    const int band = BandedStyle::Band;
-    QTest::newRow("the window's vertical bar") << true << true << QSize(16, 625) << 72 << 0 << plain << 0 << corner;
-    QTest::newRow("vertical, slider hovered") << true << true << QSize(16, 625) << 72 << 40 << hovered << slider << inside;
-    QTest::newRow("vertical, slider dragged") << true << true << QSize(16, 625) << 72 << 72 << pressed << slider << inside;
-    QTest::newRow("vertical, down arrow pressed") << true << true << QSize(16, 625) << 72 << 10 << pressed << addLine << corner;
-    QTest::newRow("vertical, page below pressed") << true << true << QSize(16, 1000) << 3000 << 500 << pressed << addPage << inside;
-    QTest::newRow("the window's horizontal bar") << true << false << QSize(715, 16) << 286 << 0 << plain << 0 << corner;
-    QTest::newRow("horizontal, left arrow hovered") << true << false << QSize(715, 16) << 286 << 286 << hovered << subLine << inside;
-    QTest::newRow("horizontal, disabled") << true << false << QSize(715, 16) << 286 << 100 << disabled << 0 << corner;
-    QTest::newRow("horizontal, two whole bands") << true << false << QSize(2 * band, 16) << 50 << 25 << plain << 0 << inside;
-    QTest::newRow("horizontal, one column past a band") << true << false << QSize(band + 1, 16) << 50 << 0 << plain << 0 << corner;
-    QTest::newRow("horizontal, narrower than a band") << true << false << QSize(30, 16) << 5 << 2 << plain << 0 << inside;
-    QTest::newRow("lives gauge, full") << false << false << QSize(41, 17) << 4 << 4 << plain << 0 << corner;
-    QTest::newRow("ammunition gauge, part used") << false << false << QSize(150, 17) << 10 << 3 << plain << 0 << inside;
-    QTest::newRow("wide gauge, empty") << false << false << QSize(700, 25) << 100 << 0 << plain << 0 << corner;
-    QTest::newRow("wide gauge, nearly full") << false << false << QSize(700, 25) << 100 << 99 << plain << 0 << inside;
-    QTest::newRow("upright gauge") << false << true << QSize(20, 400) << 10 << 7 << plain << 0 << inside;
-    QTest::newRow("gauge, disabled") << false << false << QSize(150, 17) << 10 << 6 << disabled << 0 << corner;
-}
-
-// The bars and gauges are drawn band by band to keep Qt's fills on the game's thread; on
-// screen that must be exactly what the style draws in one piece.
-void ShellTest::bandedBarsLookTheSame() {
-    QFETCH(bool, scrollBar);
-    QFETCH(bool, vertical);
-    QFETCH(QSize, size);
-    QFETCH(int, maximum);
-    QFETCH(int, value);
-    QFETCH(int, look);
-    QFETCH(int, control);
-    QFETCH(QPoint, at);
-    const Qt::Orientation orientation = vertical ? Qt::Vertical : Qt::Horizontal;
-    // Both kinds kept whole: a style option's destructor is not virtual.
-    QStyleOptionSlider sliderOption;
-    QStyleOptionProgressBar gaugeOption;
-    if (scrollBar) {
-        OpenScrollBar bar(orientation);
-        bar.resize(size);
-        bar.setRange(0, maximum);
-        bar.setPageStep(vertical ? size.height() : size.width());
-        bar.setValue(value);
-        bar.initStyleOption(&sliderOption);
-        sliderOption.subControls = QStyle::SC_All;
-    } else {
-        OpenProgressBar gauge;
-        gauge.setOrientation(orientation);
-        gauge.resize(size);
-        gauge.setRange(0, maximum);
-        gauge.setValue(value);
-        gauge.setTextVisible(false);
-        gauge.initStyleOption(&gaugeOption);
-    }
-    QStyleOption* option = scrollBar ? static_cast<QStyleOption*>(&sliderOption) : &gaugeOption;
-    switch (static_cast<Look>(look)) {
-    case Look::Plain:
-        break;
-    case Look::Hovered:
-        option->state |= QStyle::State_MouseOver;
-        sliderOption.activeSubControls = QStyle::SubControl(control);
-        break;
-    case Look::Pressed:
-        option->state |= QStyle::State_Sunken;
-        sliderOption.activeSubControls = QStyle::SubControl(control);
-        break;
-    case Look::Disabled:
-        option->state &= ~QStyle::State_Enabled;
-        option->palette.setCurrentColorGroup(QPalette::Disabled);
-        break;
-    }
-    BandedStyle banded;
-    const QImage whole = DrawnWith(*QApplication::style(), *option, scrollBar, at);
-    const QImage inBands = DrawnWith(banded, *option, scrollBar, at);
-    QVERIFY2(whole != DrawnWith(*QApplication::style(), *option, scrollBar, at + QPoint(1, 0)),
-             "the style drew nothing to compare");
-    int differ = 0;
-    for (int y = 0; y < whole.height(); ++y) {
-        for (int x = 0; x < whole.width(); ++x) {
-            differ += whole.pixel(x, y) != inBands.pixel(x, y) ? 1 : 0;
-        }
-    }
-    QVERIFY2(differ == 0, qPrintable(QStringLiteral("%1 pixels differ").arg(differ)));
 }
 
 void ShellTest::bothBarsShowAtStartAndRangesFollowTheElements() {
