@@ -111,6 +111,7 @@ private slots:
     void lostMessageWithTicksRunningUnderIt();
     void lostBoxKeys_data();
     void lostBoxKeys();
+    void lostBoxIsCentredOnTheScreenNotOnItsWindow();
     void errorBoxFromAFailingTimerThenPlayGoesOn();
     void timersAskTheWindowSystemForTheirPeriods();
     void altF4ClosesAfterTheRulesRan();
@@ -366,6 +367,27 @@ void ShellTest::lostBoxKeys() {
         QTest::keyClick(box->windowHandle(), Qt::Key_Return);
         QVERIFY(!box->isVisible());
     }
+}
+
+// A box that belongs to the main window would be put over it by Qt; the lost box goes to
+// the middle of the screen all the same.
+void ShellTest::lostBoxIsCentredOnTheScreenNotOnItsWindow() {
+    auto w = Open();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    auto box = MakeLostBox(QStringLiteral("monsterjagd"), QStringLiteral("-------------Verloren-----------"));
+    box->setParent(w.get(), box->windowFlags());
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    const QRect screen = box->screen()->geometry();
+    const QRect frame = box->frameGeometry();
+    // Else the window's middle and the screen's could not be told apart.
+    QVERIFY((w->frameGeometry().center() - screen.center()).manhattanLength() > 50);
+    const QPoint offCentre = frame.center() - screen.center();
+    QVERIFY2(std::abs(offCentre.x()) <= 1 && std::abs(offCentre.y()) <= 1,
+             qPrintable(QStringLiteral("box at %1,%2 %3x%4 on a screen of %5x%6")
+                            .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+                            .arg(screen.width()).arg(screen.height())));
+    box->accept();
 }
 
 void ShellTest::errorBoxFromAFailingTimerThenPlayGoesOn() {
