@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -127,6 +128,7 @@ private slots:
     void scrollBarsSitAtTheEdges_data();
     void scrollBarsSitAtTheEdges();
     void windowAndFont();
+    void namesTheDesktopReads();
     void layoutFollowsScreenDensity();
     void scaleBoundsRoundsEachEdge_data();
     void scaleBoundsRoundsEachEdge();
@@ -893,7 +895,6 @@ void ShellTest::scrollBarsSitAtTheEdges() {
 void ShellTest::windowAndFont() {
     auto w = Open();
     QCOMPARE(w->windowTitle(), QStringLiteral("Form1"));
-    QCOMPARE(w->windowIconText(), QStringLiteral("monsterjagd"));
     // The stored bounds are the outer ones, frame included.
     QCOMPARE(w->frameGeometry(), QRect(185, 113, 731, 641));
     if (qRound(w->screen()->logicalDotsPerInch()) == 96) {
@@ -905,6 +906,27 @@ void ShellTest::windowAndFont() {
     QCOMPARE(w->Form().Label2.Width(), m.horizontalAdvance(QStringLiteral("Munition")));
     QCOMPARE(w->Client()->palette().color(QPalette::Window),
              QApplication::palette().color(QPalette::Window));
+}
+
+// What a task bar and a minimised window read off the window on the X server: the
+// program's title there, the caption in the title bar. Run under Xvfb (shell.x11).
+void ShellTest::namesTheDesktopReads() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        QSKIP("needs an X server; the shell.x11 entry runs it under Xvfb");
+    }
+    auto w = Open();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const auto property = [&w](const QString& name) {
+        QProcess xprop;
+        xprop.start(QStringLiteral("xprop"),
+                    {QStringLiteral("-id"), QString::number(w->winId()), QStringLiteral("-notype"), name});
+        if (!xprop.waitForFinished(10000) || xprop.exitCode() != 0) {
+            return QStringLiteral("xprop failed: ") + QString::fromLocal8Bit(xprop.readAllStandardError());
+        }
+        return QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+    };
+    QCOMPARE(property(QStringLiteral("_NET_WM_ICON_NAME")), QStringLiteral("_NET_WM_ICON_NAME = \"monsterjagd\""));
+    QCOMPARE(property(QStringLiteral("_NET_WM_NAME")), QStringLiteral("_NET_WM_NAME = \"Form1\""));
 }
 
 // Run once as stored and once with QT_FONT_DPI=120 (a second CTest entry).
