@@ -106,9 +106,12 @@ TEST(ThrowBack, OnlyWithinTheMonstersBand) {
     };
     // Monster at 200: the zone is 210..280. With the beam at width 13 the tip lies 7 pixels
     // past the front, at width 0 six pixels short of it, so the last rows tell the two apart.
-    for (const Case c : {Case{150, 110, 13, true, true, false}, Case{150, 120, 13, true, true, true},
-                         Case{150, 210, 13, true, true, true}, Case{150, 300, 13, true, true, true},
-                         Case{150, 310, 13, true, true, false}, Case{150, 320, 13, true, true, false},
+    for (const Case c : {Case{150, 110, 13, true, true, false},
+                         Case{150, 120, 13, true, true, true},
+                         Case{150, 210, 13, true, true, true},
+                         Case{150, 300, 13, true, true, true},
+                         Case{150, 310, 13, true, true, false},
+                         Case{150, 320, 13, true, true, false},
                          // front 210 in the zone, tip 204 short of it
                          Case{134, 200, 0, true, false, true},
                          // tip 275 in the zone, front 281 past it

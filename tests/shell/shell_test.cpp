@@ -318,8 +318,12 @@ void ShellTest::lostMessageWithTicksRunningUnderIt() {
     const QPoint offCentre = seen.frame.center() - seen.screen.center();
     QVERIFY2(std::abs(offCentre.x()) <= 1 && std::abs(offCentre.y()) <= 1,
              qPrintable(QStringLiteral("box at %1,%2 %3x%4 on a screen of %5x%6")
-                            .arg(seen.frame.x()).arg(seen.frame.y()).arg(seen.frame.width())
-                            .arg(seen.frame.height()).arg(seen.screen.width()).arg(seen.screen.height())));
+                            .arg(seen.frame.x())
+                            .arg(seen.frame.y())
+                            .arg(seen.frame.width())
+                            .arg(seen.frame.height())
+                            .arg(seen.screen.width())
+                            .arg(seen.screen.height())));
     QCOMPARE(seen.figureAfterKey, 140);
     QVERIFY(seen.monsterWhenShown <= 200);  // a tick may come before the box is up
     QVERIFY(seen.monsterLater <= seen.monsterWhenShown - 10);
@@ -376,7 +380,8 @@ void ShellTest::lostBoxKeys() {
 void ShellTest::lostBoxIsCentredOnTheScreenNotOnItsWindow() {
     auto w = Open();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    auto box = MakeLostBox(QStringLiteral("monsterjagd"), QStringLiteral("-------------Verloren-----------"));
+    auto box = MakeLostBox(QStringLiteral("monsterjagd"),
+                           QStringLiteral("-------------Verloren-----------"));
     box->setParent(w.get(), box->windowFlags());
     box->show();
     QVERIFY(QTest::qWaitForWindowExposed(box.get()));
@@ -614,7 +619,8 @@ void ShellTest::gaugesAreDrawnAboveThePictures() {
                 }
             }
         }
-        QVERIFY2(hidden > inner.width() * inner.height() / 4, "too little of the picture lies beneath");
+        QVERIFY2(hidden > inner.width() * inner.height() / 4,
+                 "too little of the picture lies beneath");
         QVERIFY2(wrong == 0, qPrintable(QStringLiteral("%1 pixels of %2 are not the gauge's")
                                             .arg(wrong).arg(QString::fromStdString(bar->Name()))));
         // Just below the gauge the picture shows again.
@@ -918,15 +924,18 @@ void ShellTest::namesTheDesktopReads() {
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     const auto property = [&w](const QString& name) {
         QProcess xprop;
-        xprop.start(QStringLiteral("xprop"),
-                    {QStringLiteral("-id"), QString::number(w->winId()), QStringLiteral("-notype"), name});
+        xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w->winId()),
+                                              QStringLiteral("-notype"), name});
         if (!xprop.waitForFinished(10000) || xprop.exitCode() != 0) {
-            return QStringLiteral("xprop failed: ") + QString::fromLocal8Bit(xprop.readAllStandardError());
+            return QStringLiteral("xprop failed: ") +
+                   QString::fromLocal8Bit(xprop.readAllStandardError());
         }
         return QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
     };
-    QCOMPARE(property(QStringLiteral("_NET_WM_ICON_NAME")), QStringLiteral("_NET_WM_ICON_NAME = \"monsterjagd\""));
-    QCOMPARE(property(QStringLiteral("_NET_WM_NAME")), QStringLiteral("_NET_WM_NAME = \"Form1\""));
+    QCOMPARE(property(QStringLiteral("_NET_WM_ICON_NAME")),
+             QStringLiteral("_NET_WM_ICON_NAME = \"monsterjagd\""));
+    QCOMPARE(property(QStringLiteral("_NET_WM_NAME")),
+             QStringLiteral("_NET_WM_NAME = \"Form1\""));
 }
 
 // Run once as stored and once with QT_FONT_DPI=120 (a second CTest entry).
@@ -964,7 +973,8 @@ void ShellTest::layoutFollowsScreenDensity() {
         const TRect want = dense ? e.at120 : e.stored;
         QCOMPARE(e.element->BoundsRect(), want);
         if (const auto* bar = dynamic_cast<const TProgressBar*>(e.element)) {
-            QCOMPARE(w->Gauge(*bar)->geometry(), QRect(want.Left, want.Top, want.Width, want.Height));
+            QCOMPARE(w->Gauge(*bar)->geometry(),
+                     QRect(want.Left, want.Top, want.Width, want.Height));
         }
     }
     // The labels stand where their edges scaled to, and size themselves to their text in
