@@ -101,20 +101,32 @@ TEST(StrikeZone, ArrowKeysAreTestedAfterTheirMove) {
 
 TEST(ThrowBack, OnlyWithinTheMonstersBand) {
     struct Case {
-        int top;
-        bool thrown;
+        int left, top, beamWidth;
+        bool contact, hit, thrown;
     };
-    for (const Case c : {Case{110, false}, Case{120, true}, Case{210, true}, Case{300, true},
-                         Case{310, false}, Case{320, false}}) {
+    // Monster at 200: the zone is 210..280. With the beam at width 13 the tip lies 7 pixels
+    // past the front, at width 0 six pixels short of it, so the last rows tell the two apart.
+    for (const Case c : {Case{150, 110, 13, true, true, false},
+                         Case{150, 120, 13, true, true, true},
+                         Case{150, 210, 13, true, true, true},
+                         Case{150, 300, 13, true, true, true},
+                         Case{150, 310, 13, true, true, false},
+                         Case{150, 320, 13, true, true, false},
+                         // front 210 in the zone, tip 204 short of it
+                         Case{134, 200, 0, true, false, true},
+                         // tip 275 in the zone, front 281 past it
+                         Case{205, 200, 0, false, true, false}}) {
         Scene s;
         s.form.Image4.SetLeft(200);
-        s.form.Image2.SetBounds({150, c.top, 76, 121});  // front 226: contact
+        s.form.Image3.SetWidth(c.beamWidth);
+        s.form.Image2.SetBounds({c.left, c.top, 76, 121});
         s.Key('A');
-        SCOPED_TRACE(c.top);
-        EXPECT_EQ(s.form.ProgressBar1.Position(), 3);
-        EXPECT_EQ(s.form.Image2.Left(), c.thrown ? 40 : 150);
+        SCOPED_TRACE(testing::Message() << "left " << c.left << ", top " << c.top);
+        EXPECT_EQ(s.form.ProgressBar1.Position(), c.contact ? 3 : 4);
+        EXPECT_EQ(s.form.ProgressBar3.Position(), c.hit ? 1 : 0);
+        EXPECT_EQ(s.form.Image2.Left(), c.thrown ? 40 : c.left);
         // The beam stays where it was pinned before the throw-back.
-        EXPECT_EQ(s.form.Image3.Left(), 220);
+        EXPECT_EQ(s.form.Image3.Left(), c.left + 70);
     }
 }
 
@@ -263,6 +275,28 @@ TEST(PatrolStop, HitAtFortyMovesTheMonsterFirst) {
         EXPECT_EQ(s.form.Image4.Left(), c.stops ? 40 : 700);
         EXPECT_EQ(s.form.ProgressBar3.Position(), c.stops ? 0 : 1);
         EXPECT_EQ(s.form.ProgressBar1.Position(), 3);  // front 86: a contact either way
+    }
+}
+
+// Only exactly 40 stops the patrol; the monster stands at 35 for a tick at every turn, and
+// off the grid of five after a sideways scroll.
+TEST(PatrolStop, OnlyAtExactlyForty) {
+    struct Case {
+        int monster;
+        bool stops;
+    };
+    for (const Case c : {Case{35, false}, Case{39, false}, Case{40, true},
+                         Case{41, false}, Case{45, false}}) {
+        Scene s;
+        s.form.Image2.SetLeft(300);  // tip 383 and front 386, far right of every zone here
+        s.form.Image4.SetLeft(c.monster);
+        s.Key('Q');
+        SCOPED_TRACE(c.monster);
+        EXPECT_EQ(s.form.Timer2.Enabled(), !c.stops);
+        EXPECT_EQ(s.form.Image4.Left(), c.monster);
+        EXPECT_EQ(s.form.ProgressBar3.Position(), 0);
+        s.Ticks2(1);
+        EXPECT_EQ(s.form.Image4.Left(), c.stops ? 40 : c.monster - 5);
     }
 }
 

@@ -202,6 +202,26 @@ class Writer:
 
     # The whole script ---------------------------------------------------------------
 
+    def line_ends(self):
+        """Mostly LF; now and then CR LF, for the whole script or a few lines, and rarely a
+        CR too many or one inside a line, which makes that line unreadable."""
+        ends = ["\n"] * len(self.lines)
+        r = self.rng.random()
+        if r < 0.05:
+            ends = ["\r\n"] * len(self.lines)
+        elif r < 0.15:
+            for i in self.rng.sample(range(len(ends)), min(len(ends), self.rng.randint(1, 3))):
+                ends[i] = "\r\n"
+        if ends and self.rng.random() < 0.03:
+            i = self.rng.randrange(len(ends))
+            if self.rng.random() < 0.5:
+                ends[i] = "\r\r\n"
+            else:
+                line = self.lines[i]
+                cut = self.rng.randint(0, len(line))
+                self.lines[i] = line[:cut] + "\r" + line[cut:]
+        return ends
+
     def script(self):
         length = self.rng.choice([5, 20, 60, 150, 300])
         actions = [
@@ -230,7 +250,7 @@ class Writer:
         if self.done() and self.rng.random() < 0.3:
             # The tool reads nothing after it closed or stopped: not even a bad line.
             self.lines += ["key 32", self.rng.choice(UNREADABLE), "tick2"]
-        text = "".join(line + "\n" for line in self.lines)
+        text = "".join(line + end for line, end in zip(self.lines, self.line_ends()))
         if text and self.rng.random() < 0.05:
             text = text[:-1]  # a last line without its newline is still a line
         return text
@@ -265,7 +285,7 @@ def problems(text, got):
         if err:
             found.append("unexpected standard error: %r" % err)
     else:
-        line = model.split_lines(text)[bad_line - 1]
+        line = model.named_line(text, bad_line)
         if str(bad_line) not in err or line not in err:
             found.append("standard error should name line %d (%r), got %r"
                          % (bad_line, line, err))

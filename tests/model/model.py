@@ -159,8 +159,17 @@ class Unreadable(Exception):
     pass
 
 
+def without_line_end(line):
+    """A CR before the LF (a script written on Windows) ends the line as the LF does.
+
+    One CR only: a second one, like a CR anywhere else, is part of the line.
+    """
+    return line[:-1] if line.endswith("\r") else line
+
+
 def parse(line):
     """None for a line to skip, else (command, args). Raises Unreadable."""
+    line = without_line_end(line)
     if line.startswith("#"):
         return None
     words = [w for w in line.split(" ") if w]
@@ -295,6 +304,11 @@ def replay_all(text):
     return replay
 
 
+def named_line(text, number):
+    """The script's line of that number as an error message names it."""
+    return without_line_end(split_lines(text)[number - 1])
+
+
 def run(text):
     """(stdout text, exit status, number of the unreadable line or None)"""
     replay = replay_all(text)
@@ -306,7 +320,7 @@ def main():
     out, status, bad_line = run(text)
     sys.stdout.buffer.write(out.encode("utf-8", errors="surrogateescape"))
     if bad_line is not None:
-        line = split_lines(text)[bad_line - 1]
+        line = named_line(text, bad_line)
         sys.stderr.write("line %d: cannot read: %s\n" % (bad_line, line))
     return status
 

@@ -1,14 +1,17 @@
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -105,7 +108,9 @@ private slots:
     void lostMessageWithTicksRunningUnderIt();
     void lostBoxKeys_data();
     void lostBoxKeys();
+    void lostBoxIsCentredOnTheScreenNotOnItsWindow();
     void errorBoxFromAFailingTimerThenPlayGoesOn();
+    void timersAskTheWindowSystemForTheirPeriods();
     void altF4ClosesAfterTheRulesRan();
     void builtInPicturesAreTheBitmaps_data();
     void builtInPicturesAreTheBitmaps();
@@ -114,7 +119,10 @@ private slots:
     void gaugesAreDrawnAboveThePictures();
     void bothBarsShowAtStartAndRangesFollowTheElements();
     void scrollingMovesEveryElement();
+    void scrollBarsSitAtTheEdges_data();
+    void scrollBarsSitAtTheEdges();
     void windowAndFont();
+    void namesTheDesktopReads();
     void layoutFollowsScreenDensity();
     void scaleBoundsRoundsEachEdge_data();
     void scaleBoundsRoundsEachEdge();
@@ -225,6 +233,7 @@ void ShellTest::lostMessageWithTicksRunningUnderIt() {
         QMessageBox::Icon icon = QMessageBox::Information;
         int buttons = 0;
         bool defaultAndEscape = false, modal = false, centred = false;
+        QRect frame, screen;
         int figureAfterKey = 0, monsterWhenShown = 0, monsterLater = 0;
     } seen;
     WhenModalShows([&](QMessageBox& box) {
@@ -238,6 +247,8 @@ void ShellTest::lostMessageWithTicksRunningUnderIt() {
         seen.modal = box.isModal() && box.windowModality() == Qt::ApplicationModal;
         seen.centred = box.findChild<QDialogButtonBox*>() != nullptr &&
                        box.findChild<QDialogButtonBox*>()->centerButtons();
+        seen.frame = box.frameGeometry();
+        seen.screen = box.screen()->geometry();
         seen.monsterWhenShown = f.Image4.Left();
         // Keys from the window system meant for the main window do not reach the rules now.
         QTest::keyClick(w->windowHandle(), Qt::Key_Right);
@@ -256,6 +267,16 @@ void ShellTest::lostMessageWithTicksRunningUnderIt() {
     QVERIFY(seen.defaultAndEscape);
     QVERIFY(seen.modal);
     QVERIFY(seen.centred);
+    // The box in the middle of the screen, to the pixel that halving may round away.
+    const QPoint offCentre = seen.frame.center() - seen.screen.center();
+    QVERIFY2(std::abs(offCentre.x()) <= 1 && std::abs(offCentre.y()) <= 1,
+             qPrintable(QStringLiteral("box at %1,%2 %3x%4 on a screen of %5x%6")
+                            .arg(seen.frame.x())
+                            .arg(seen.frame.y())
+                            .arg(seen.frame.width())
+                            .arg(seen.frame.height())
+                            .arg(seen.screen.width())
+                            .arg(seen.screen.height())));
     QCOMPARE(seen.figureAfterKey, 140);
     QVERIFY(seen.monsterWhenShown <= 200);  // a tick may come before the box is up
     QVERIFY(seen.monsterLater <= seen.monsterWhenShown - 10);
@@ -307,6 +328,28 @@ void ShellTest::lostBoxKeys() {
     }
 }
 
+// A box that belongs to the main window would be put over it by Qt; the lost box goes to
+// the middle of the screen all the same.
+void ShellTest::lostBoxIsCentredOnTheScreenNotOnItsWindow() {
+    auto w = Open();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    auto box = MakeLostBox(QStringLiteral("monsterjagd"),
+                           QStringLiteral("-------------Verloren-----------"));
+    box->setParent(w.get(), box->windowFlags());
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    const QRect screen = box->screen()->geometry();
+    const QRect frame = box->frameGeometry();
+    // Else the window's middle and the screen's could not be told apart.
+    QVERIFY((w->frameGeometry().center() - screen.center()).manhattanLength() > 50);
+    const QPoint offCentre = frame.center() - screen.center();
+    QVERIFY2(std::abs(offCentre.x()) <= 1 && std::abs(offCentre.y()) <= 1,
+             qPrintable(QStringLiteral("box at %1,%2 %3x%4 on a screen of %5x%6")
+                            .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+                            .arg(screen.width()).arg(screen.height())));
+    box->accept();
+}
+
 void ShellTest::errorBoxFromAFailingTimerThenPlayGoesOn() {
     auto timers = std::make_unique<FailingTimers>();
     FailingTimers* port = timers.get();
@@ -330,6 +373,43 @@ void ShellTest::errorBoxFromAFailingTimerThenPlayGoesOn() {
     QVERIFY(w->isVisible());
     QTest::keyClick(w.get(), Qt::Key_Right);
     QCOMPARE(w->Form().Image2.Left(), 20);
+}
+
+namespace {
+
+// The timers the window system holds for `owner`, as it was asked for them.
+QStringList TimersHeldFor(QObject* owner) {
+    QStringList held;
+    for (const auto& t : QAbstractEventDispatcher::instance()->registeredTimers(owner)) {
+        held << QStringLiteral("%1 ms %2").arg(t.interval).arg(
+                    t.timerType == Qt::PreciseTimer   ? QStringLiteral("precise")
+                    : t.timerType == Qt::CoarseTimer ? QStringLiteral("coarse")
+                                                     : QStringLiteral("very coarse"));
+    }
+    held.sort();
+    return held;
+}
+
+} // namespace
+
+// Each timer's own period, and a precise one: a coarse timer may fire 5% early or late,
+// which a shot of 100 ms would show.
+void ShellTest::timersAskTheWindowSystemForTheirPeriods() {
+    auto timers = std::make_unique<QtTimerPort>();
+    QtTimerPort* port = timers.get();
+    auto w = Open(std::move(timers));
+    TForm1& f = w->Form();
+    QCOMPARE(TimersHeldFor(port), QStringList{QStringLiteral("200 ms precise")});
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    QApplication::sendEvent(w.get(), &space);
+    QVERIFY(f.Timer1.Running());
+    QCOMPARE(TimersHeldFor(port),
+             (QStringList{QStringLiteral("100 ms precise"), QStringLiteral("200 ms precise")}));
+    f.Timer2.SetEnabled(false);
+    QCOMPARE(TimersHeldFor(port), QStringList{QStringLiteral("100 ms precise")});
+    // The shot ends on its own tick and gives its timer back.
+    QTRY_VERIFY_WITH_TIMEOUT(!f.Timer1.Enabled(), 2000);
+    QCOMPARE(TimersHeldFor(port), QStringList{});
 }
 
 void ShellTest::altF4ClosesAfterTheRulesRan() {
@@ -455,20 +535,51 @@ void ShellTest::beamShowsWhileFiringAndIsGoneAfter() {
     }
 }
 
+// A picture under a gauge: in what the window shows, the gauge's inside is the gauge at
+// its value, whatever lies beneath.
 void ShellTest::gaugesAreDrawnAboveThePictures() {
     auto w = Open();
     TForm1& f = w->Form();
     f.Timer2.SetEnabled(false);
-    f.Image4.SetBounds({20, 0, 116, 184});  // the monster under the lives and ammunition gauges
-    f.Image2.SetTop(0);
-    const QImage frame = Frame(*w);
-    for (const TProgressBar* bar : {&f.ProgressBar1, &f.ProgressBar2}) {
-        const QImage gauge = w->Gauge(*bar)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    f.Image4.SetBounds({20, -34, 116, 184});  // the monster's face under the lives gauge
+    f.Image2.SetBounds({300, -24, 76, 121});  // the figure's chest under the ammunition gauge
+    f.ProgressBar2.SetPosition(6);
+    const QImage shown = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb white = qRgb(255, 255, 255);
+    for (const auto& [bar, picture, image] :
+         {std::tuple{&f.ProgressBar1, Picture("monster.bmp"), &f.Image4},
+          std::tuple{&f.ProgressBar2, Picture("figure.bmp"), &f.Image2}}) {
+        // The gauge on its own, as the style draws it at that value.
+        QProgressBar alone;
+        alone.setRange(bar->Min(), bar->Max());
+        alone.setValue(bar->Position());
+        alone.setTextVisible(false);
+        alone.resize(bar->Width(), bar->Height());
+        const QImage gauge = alone.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QPoint at(bar->Left(), bar->Top());
+        const QPoint pictureAt(image->Left(), image->Top());
         // Inside the frame: the style rounds the corners, which show what lies beneath.
         const QRect inner = QRect(0, 0, bar->Width(), bar->Height()).adjusted(2, 2, -2, -2);
-        QCOMPARE(frame.copy(inner.translated(bar->Left(), bar->Top())), gauge.copy(inner));
+        int wrong = 0;
+        int hidden = 0;  // picture pixels the gauge covers, that differ from it
+        for (int y = inner.top(); y <= inner.bottom(); ++y) {
+            for (int x = inner.left(); x <= inner.right(); ++x) {
+                wrong += shown.pixel(at + QPoint(x, y)) != gauge.pixel(x, y) ? 1 : 0;
+                const QPoint p = at + QPoint(x, y) - pictureAt;
+                if (picture.rect().contains(p) && picture.pixel(p) != white &&
+                    picture.pixel(p) != gauge.pixel(x, y)) {
+                    ++hidden;
+                }
+            }
+        }
+        QVERIFY2(hidden > inner.width() * inner.height() / 4,
+                 "too little of the picture lies beneath");
+        QVERIFY2(wrong == 0, qPrintable(QStringLiteral("%1 pixels of %2 are not the gauge's")
+                                            .arg(wrong).arg(QString::fromStdString(bar->Name()))));
+        // Just below the gauge the picture shows again.
+        const QPoint below = at + QPoint(bar->Width() / 2, bar->Height() + 1);
+        QCOMPARE(shown.pixel(below), picture.pixel(below - pictureAt));
     }
-    QCOMPARE(w->Gauge(f.ProgressBar1)->value(), 4);
     QVERIFY(!w->Gauge(f.ProgressBar1)->isTextVisible());
     QCOMPARE(w->Gauge(f.ProgressBar1)->focusPolicy(), Qt::NoFocus);
 }
@@ -543,10 +654,72 @@ void ShellTest::scrollingMovesEveryElement() {
     QCOMPARE(f.Image4.Left(), 700);
 }
 
+namespace {
+
+int BarThickness() { return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent); }
+
+} // namespace
+
+// The stored content is 1001 x 697 (the score gauge's far edges). Each bar shows while
+// its range exceeds what is left beside the other bar, so near those sizes one bar can
+// show only because the other took its room.
+void ShellTest::scrollBarsSitAtTheEdges_data() {
+    QTest::addColumn<QSize>("size");  // the window's inside, bars included
+    QTest::addColumn<bool>("horizontal");
+    QTest::addColumn<bool>("vertical");
+    const int b = BarThickness();
+    QTest::newRow("small: both") << QSize(715, 602) << true << true;
+    QTest::newRow("content fits exactly: none") << QSize(1001, 697) << false << false;
+    QTest::newRow("room to spare: none") << QSize(1001 + b, 697 + b) << false << false;
+    QTest::newRow("one row short: vertical, then horizontal for its room")
+        << QSize(1001, 696) << true << true;
+    QTest::newRow("one column short: horizontal, then vertical for its room")
+        << QSize(1000, 697) << true << true;
+    QTest::newRow("one row short, wide enough for the bar: vertical only")
+        << QSize(1001 + b, 696) << false << true;
+    QTest::newRow("one column short, high enough for the bar: horizontal only")
+        << QSize(1000, 697 + b) << true << false;
+    QTest::newRow("a column too few beside the vertical bar: both")
+        << QSize(1001 + b - 1, 400) << true << true;
+    QTest::newRow("a row too few above the horizontal bar: both")
+        << QSize(500, 697 + b - 1) << true << true;
+    QTest::newRow("wide and low: vertical only") << QSize(1300, 300) << false << true;
+    QTest::newRow("narrow and high: horizontal only") << QSize(400, 900) << true << false;
+}
+
+void ShellTest::scrollBarsSitAtTheEdges() {
+    QFETCH(QSize, size);
+    QFETCH(bool, horizontal);
+    QFETCH(bool, vertical);
+    const int b = BarThickness();
+    QVERIFY(b > 0);
+    auto w = Open();
+    TForm1& f = w->Form();
+    f.Timer2.SetEnabled(false);
+    w->resize(size);
+    QCOMPARE(w->size(), size);
+    const int clientWidth = size.width() - (vertical ? b : 0);
+    const int clientHeight = size.height() - (horizontal ? b : 0);
+    QCOMPARE(w->HorizontalBar()->isVisible(), horizontal);
+    QCOMPARE(w->VerticalBar()->isVisible(), vertical);
+    QCOMPARE(w->Client()->geometry(), QRect(0, 0, clientWidth, clientHeight));
+    // Along the bottom and the right edge, inside the window, and out of each other's way.
+    if (horizontal) {
+        QCOMPARE(w->HorizontalBar()->geometry(), QRect(0, size.height() - b, clientWidth, b));
+    }
+    if (vertical) {
+        QCOMPARE(w->VerticalBar()->geometry(), QRect(size.width() - b, 0, b, clientHeight));
+    }
+    // Scrolled to their ends, the bars bring the score gauge's far edges to the client's.
+    w->HorizontalBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    w->VerticalBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    QCOMPARE(f.ProgressBar3.Left() + f.ProgressBar3.Width(), horizontal ? clientWidth : 1001);
+    QCOMPARE(f.ProgressBar3.Top() + f.ProgressBar3.Height(), vertical ? clientHeight : 697);
+}
+
 void ShellTest::windowAndFont() {
     auto w = Open();
     QCOMPARE(w->windowTitle(), QStringLiteral("Form1"));
-    QCOMPARE(w->windowIconText(), QStringLiteral("monsterjagd"));
     // The stored bounds are the outer ones, frame included.
     QCOMPARE(w->frameGeometry(), QRect(185, 113, 731, 641));
     if (qRound(w->screen()->logicalDotsPerInch()) == 96) {
@@ -560,32 +733,93 @@ void ShellTest::windowAndFont() {
              QApplication::palette().color(QPalette::Window));
 }
 
+// What a task bar and a minimised window read off the window on the X server: the
+// program's title there, the caption in the title bar. Run under Xvfb (shell.x11).
+void ShellTest::namesTheDesktopReads() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        QSKIP("needs an X server; the shell.x11 entry runs it under Xvfb");
+    }
+    auto w = Open();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const auto property = [&w](const QString& name) {
+        QProcess xprop;
+        xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w->winId()),
+                                              QStringLiteral("-notype"), name});
+        if (!xprop.waitForFinished(10000) || xprop.exitCode() != 0) {
+            return QStringLiteral("xprop failed: ") +
+                   QString::fromLocal8Bit(xprop.readAllStandardError());
+        }
+        return QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+    };
+    QCOMPARE(property(QStringLiteral("_NET_WM_ICON_NAME")),
+             QStringLiteral("_NET_WM_ICON_NAME = \"monsterjagd\""));
+    QCOMPARE(property(QStringLiteral("_NET_WM_NAME")),
+             QStringLiteral("_NET_WM_NAME = \"Form1\""));
+}
+
 // Run once as stored and once with QT_FONT_DPI=120 (a second CTest entry).
 void ShellTest::layoutFollowsScreenDensity() {
     auto w = Open();
     const TForm1& f = w->Form();
     const int dpi = qRound(w->screen()->logicalDotsPerInch());
-    QCOMPARE(w->SceneFont().pixelSize(), qRound(11.0 * dpi / 96));
-    const int h = QFontMetrics(w->SceneFont()).height();
-    const bool rescaled = dpi != 96 && h != 13;
-    auto expect = [&](TRect stored) { return rescaled ? ScaleBounds(stored, h, 13) : stored; };
-    QCOMPARE(f.Image1.BoundsRect(), expect({40, 48, 957, 612}));
-    QCOMPARE(f.Image3.BoundsRect(), expect({67, 344, 13, 9}));
-    QCOMPARE(f.Image4.BoundsRect(), expect({440, 120, 116, 184}));
-    QCOMPARE(f.ProgressBar3.BoundsRect(), expect({96, 680, 905, 17}));
-    QCOMPARE(w->Gauge(f.ProgressBar3)->geometry(), QRect(expect({96, 680, 905, 17}).Left,
-                                                         expect({96, 680, 905, 17}).Top,
-                                                         expect({96, 680, 905, 17}).Width, 
-                                                         expect({96, 680, 905, 17}).Height));
+    if (qEnvironmentVariableIsSet("QT_FONT_DPI")) {
+        QCOMPARE(dpi, 120);
+    }
+    if (dpi != 96 && dpi != 120) {
+        QSKIP("the expected bounds are written out for 96 and 120 dots per inch");
+    }
+    const bool dense = dpi == 120;
+    // 11 pixels at 96 dots per inch, 13.75 rounded at 120.
+    const int fontHeight = dense ? 14 : 11;
+    QCOMPARE(w->SceneFont().pixelSize(), fontHeight);
+    // With the fallback font a line is 13 pixels high at 11 and 16 at 14: the layout
+    // scales by 16/13, each edge to the nearest pixel.
+    QCOMPARE(QFontMetrics(w->SceneFont()).height(), dense ? 16 : 13);
+    struct Expected {
+        const TElement* element;
+        TRect stored, at120;
+    };
+    const Expected elements[] = {
+        {&f.Image1, {40, 48, 957, 612}, {49, 59, 1178, 753}},
+        {&f.Image2, {10, 320, 76, 121}, {12, 394, 94, 149}},
+        {&f.Image3, {67, 344, 13, 9}, {82, 423, 16, 11}},
+        {&f.Image4, {440, 120, 116, 184}, {542, 148, 142, 226}},
+        {&f.ProgressBar1, {40, 16, 41, 17}, {49, 20, 51, 21}},
+        {&f.ProgressBar2, {264, 16, 150, 17}, {325, 20, 185, 21}},
+        {&f.ProgressBar3, {96, 680, 905, 17}, {118, 837, 1114, 21}},
+    };
+    for (const Expected& e : elements) {
+        const TRect want = dense ? e.at120 : e.stored;
+        QCOMPARE(e.element->BoundsRect(), want);
+        if (const auto* bar = dynamic_cast<const TProgressBar*>(e.element)) {
+            QCOMPARE(w->Gauge(*bar)->geometry(),
+                     QRect(want.Left, want.Top, want.Width, want.Height));
+        }
+    }
+    // The labels stand where their edges scaled to, and size themselves to their text in
+    // the font the window ends up with.
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans")});
+    font.setPixelSize(fontHeight);
+    const QFontMetrics text(font);
+    struct Label {
+        const TLabel* label;
+        QString caption;
+        QPoint stored, at120;
+    };
+    for (const Label& l : {Label{&f.Label1, QStringLiteral("Leben"), {40, 0}, {49, 0}},
+                           Label{&f.Label2, QStringLiteral("Munition"), {264, 0}, {325, 0}},
+                           Label{&f.Label3, QStringLiteral("Score"), {96, 664}, {118, 817}}}) {
+        const QPoint at = dense ? l.at120 : l.stored;
+        QCOMPARE(l.label->BoundsRect(),
+                 (TRect{at.x(), at.y(), text.horizontalAdvance(l.caption), dense ? 16 : 13}));
+    }
     QCOMPARE(w->frameGeometry().size(), QSize(731, 641));  // the window's outer size stays
     // The rules' distances do not scale: one step right is still 10 pixels.
     const int left = f.Image2.Left();
     w->Form().Timer2.SetEnabled(false);
     QTest::keyClick(w.get(), Qt::Key_Right);
     QCOMPARE(f.Image2.Left(), left + 10);
-    if (qEnvironmentVariableIsSet("QT_FONT_DPI")) {
-        QVERIFY2(rescaled, "the forced density should rescale the layout");
-    }
 }
 
 void ShellTest::scaleBoundsRoundsEachEdge_data() {

@@ -1,6 +1,7 @@
 // Drives the rules headless from a script on standard input, one command a line, and
 // prints the scene after each: the regression harness of the game.
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <iostream>
@@ -27,11 +28,17 @@ struct Command {
     long long b = 0;
 };
 
+// Words are separated by spaces and by nothing else: a tab or a carriage return inside a
+// line is part of a word, which then cannot be read.
 std::vector<std::string> Words(const std::string& line) {
     std::vector<std::string> words;
-    std::istringstream in(line);
-    for (std::string w; in >> w;) {
-        words.push_back(w);
+    std::size_t at = 0;
+    while (at < line.size()) {
+        const std::size_t end = std::min(line.find(' ', at), line.size());
+        if (end > at) {
+            words.push_back(line.substr(at, end - at));
+        }
+        at = end + 1;
     }
     return words;
 }
@@ -136,6 +143,8 @@ private:
         std::string line;
         while (std::getline(in_, line)) {
             ++lineNo_;
+            // A script written on Windows ends its lines with CR LF: the CR ends the line
+            // as the LF does. One only; a second is part of the line.
             if (!line.empty() && line.back() == '\r') {
                 line.pop_back();
             }
