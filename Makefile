@@ -24,10 +24,17 @@ run: play
 	@./build-play/bin/monsterjagd
 
 # The Debian package of the optimised build, made by CPack from the install rules:
-# build-play/monsterjagd_<version>_<arch>.deb
+# build-play/monsterjagd_<version>_<arch>.deb. It is compiled with the distribution's
+# hardening flags as dpkg-buildflags gives them (DEB_BUILD_MAINT_OPTIONS and the like change
+# them; CPPFLAGS, CXXFLAGS and LDFLAGS of the environment come last and win), and only what
+# it packs is built: the game, and the icons and manual page beside it.
 package:
 	@$(DEPS) package
-	@cmake --preset play >/dev/null
+	@cmake --preset play \
+	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $${CPPFLAGS:-} $$(dpkg-buildflags --get CXXFLAGS) $${CXXFLAGS:-}" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS) $${LDFLAGS:-}" \
+	  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DCMAKE_SKIP_PACKAGE_ALL_DEPENDENCY=ON >/dev/null
+	@cmake --build --preset play -j $(JOBS) --target monsterjagd mj_dist
 	@cmake --build --preset play -j $(JOBS) --target package
 
 # The package's checks in the suite look at the .deb that `package` makes.
