@@ -24,10 +24,19 @@ run: play
 	@./build-play/bin/monsterjagd
 
 # The Debian package of the optimised build, made by CPack from the install rules:
-# build-play/monsterjagd_<version>_<arch>.deb
+# build-play/monsterjagd_<version>_<arch>.deb. It is compiled with the distribution's
+# hardening flags as dpkg-buildflags gives them, all of them unless DEB_BUILD_MAINT_OPTIONS
+# says otherwise (Debian's defaults leave out immediate binding); CPPFLAGS, CXXFLAGS and
+# LDFLAGS of the environment come last and win. Only what it packs is built: the game, and
+# the icons and manual page beside it.
+BUILDFLAGS = DEB_BUILD_MAINT_OPTIONS="$${DEB_BUILD_MAINT_OPTIONS:-hardening=+all}" dpkg-buildflags --get
 package:
 	@$(DEPS) package
-	@cmake --preset play >/dev/null
+	@cmake --preset play \
+	  -DCMAKE_CXX_FLAGS="$$($(BUILDFLAGS) CPPFLAGS) $${CPPFLAGS:-} $$($(BUILDFLAGS) CXXFLAGS) $${CXXFLAGS:-}" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(BUILDFLAGS) LDFLAGS) $${LDFLAGS:-}" \
+	  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DCMAKE_SKIP_PACKAGE_ALL_DEPENDENCY=ON >/dev/null
+	@cmake --build --preset play -j $(JOBS) --target monsterjagd mj_dist
 	@cmake --build --preset play -j $(JOBS) --target package
 
 # The package's checks in the suite look at the .deb that `package` makes.

@@ -73,7 +73,7 @@ int RunApplication(const char* programName, const std::function<int(const QStrin
 
     const QString title = ApplicationTitle(QCoreApplication::applicationFilePath());
     QCoreApplication::setApplicationName(title);
-    QGuiApplication::setDesktopFileName(QStringLiteral("monsterjagd"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.monsterjagd.monsterjagd"));
     QApplication::setWindowIcon(ProgramIcon());
     try {
         return body(title);

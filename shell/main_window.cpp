@@ -177,12 +177,12 @@ void MainWindow::RunHandler(F&& handler) {
         handler();
     } catch (const std::exception& e) {
         // The handler has ended; the player learns why, then the game goes on.
-        MakeErrorBox(title_, QString::fromUtf8(e.what()))->exec();
+        MakeErrorBox(title_, QString::fromUtf8(e.what()), this)->exec();
     }
 }
 
 void MainWindow::ShowLostMessage(const std::string& text) {
-    MakeLostBox(title_, QString::fromStdString(text))->exec();
+    MakeLostBox(title_, QString::fromStdString(text), this)->exec();
 }
 
 void MainWindow::CloseMainWindow() { close(); }

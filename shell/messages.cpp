@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QWindow>
 
 namespace mj {
 namespace {
@@ -51,7 +52,7 @@ protected:
 };
 
 std::unique_ptr<QMessageBox> MakeBox(QMessageBox::Icon icon, const QString& title,
-                                     const QString& text) {
+                                     const QString& text, QWidget* over) {
     auto box = std::make_unique<CentredBox>(icon, title, text, QMessageBox::NoButton);
     QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box->setDefaultButton(ok);
@@ -66,17 +67,27 @@ std::unique_ptr<QMessageBox> MakeBox(QMessageBox::Icon icon, const QString& titl
     }
     ok->installEventFilter(new PlainEnterOnly(ok));
     ok->setFocus();
+    // A Wayland client cannot place its windows: the compositor attaches the box to the
+    // game's window and puts it over it only if told whose box it is. The box stays a
+    // window of its own, with no parent widget, so Qt neither centres it on the game's
+    // window nor blocks less than every window of the program.
+    if (over != nullptr && over->window()->windowHandle() != nullptr) {
+        box->winId();  // the box's own window, made now so it can be told
+        box->windowHandle()->setTransientParent(over->window()->windowHandle());
+    }
     return box;
 }
 
 } // namespace
 
-std::unique_ptr<QMessageBox> MakeLostBox(const QString& title, const QString& text) {
-    return MakeBox(QMessageBox::NoIcon, title, text);
+std::unique_ptr<QMessageBox> MakeLostBox(const QString& title, const QString& text,
+                                         QWidget* over) {
+    return MakeBox(QMessageBox::NoIcon, title, text, over);
 }
 
-std::unique_ptr<QMessageBox> MakeErrorBox(const QString& title, const QString& errorText) {
-    return MakeBox(QMessageBox::Critical, title, errorText + QLatin1Char('.'));
+std::unique_ptr<QMessageBox> MakeErrorBox(const QString& title, const QString& errorText,
+                                          QWidget* over) {
+    return MakeBox(QMessageBox::Critical, title, errorText + QLatin1Char('.'), over);
 }
 
 } // namespace mj

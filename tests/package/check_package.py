@@ -3,13 +3,15 @@
 scratch folder of its own (dpkg-deb -x) and looks at what a desktop, a software centre,
 Debian's lint and the dynamic loader make of it; nothing is installed.
 
-  desktop_entry      the desktop entry is valid and names a program and icons the package has
+  desktop_entry      the desktop entry is valid, is named by the AppStream id and names a
+                     program and icons (by the same id) the package has
   appstream          the software centres' metadata is valid and agrees with the package
-  lintian            lintian finds no error and no warning (kept ones are overridden)
+  lintian            lintian finds no error, no warning and no missing hardening
   depends            every shared library the game loads comes from what Depends names
-  starts_and_closes  the unpacked game shows Form1 under Xvfb and ends with status 0
+  starts_and_closes  the unpacked game shows Form1 under Xvfb, a desktop finds the desktop
+                     entry by its window's class, and it ends with status 0
   same_as_install    `cmake --install` of the build the package came from puts the same
-                     files in the same places
+                     files in the same places, but for Debian's copyright and changelog
 """
 
 import argparse
@@ -30,7 +32,12 @@ import harness as h  # noqa: E402
 from harness import check  # noqa: E402
 
 GAME = "usr/games/monsterjagd"
-DESKTOP = "usr/share/applications/monsterjagd.desktop"
+# Software centres key the game by it, and a desktop finds the running window's entry and
+# icon by it: the desktop entry, the icon and the window all carry it.
+APP_ID = "io.github.monsterjagd.monsterjagd"
+DESKTOP = f"usr/share/applications/{APP_ID}.desktop"
+# What only the Debian package has: Debian's documentation files, nothing for /usr/local.
+DEBIAN_ONLY = ("usr/share/doc/monsterjagd/copyright", "usr/share/doc/monsterjagd/changelog.gz")
 # The icon theme's usual sizes: a desktop picks the nearest and scales the others.
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 
@@ -121,8 +128,9 @@ def case_desktop_entry(pkg, args):
           f"Exec={program}, but the package has no /usr/games/{program}")
 
     icon = keys.get("Icon", "")
-    check(icon and "/" not in icon and "." not in icon,
+    check(icon and "/" not in icon and not icon.endswith((".png", ".svg", ".xpm")),
           f"Icon={icon} is not a theme icon name")
+    check(icon == APP_ID, f"Icon={icon}, want the AppStream id {APP_ID}")
     shipped = {}
     for png in glob.glob(pkg.path(f"usr/share/icons/hicolor/*/apps/{icon}.png")):
         folder = os.path.basename(os.path.dirname(os.path.dirname(png)))
@@ -150,12 +158,15 @@ def case_appstream(pkg, args):
     root = ET.parse(metainfo).getroot()
     text = lambda tag: (root.findtext(tag) or "").strip()
     cid = text("id")
+    check(cid == APP_ID, f"the metainfo's id is {cid}, want {APP_ID}")
     check(os.path.basename(metainfo) == cid + ".metainfo.xml",
           f"{os.path.basename(metainfo)} is not named after its id {cid}")
     launchable = root.find("launchable[@type='desktop-id']")
     check(launchable is not None and
           os.path.isfile(pkg.path("usr/share/applications/" + launchable.text.strip())),
           "the launchable names no desktop entry of the package")
+    check(launchable.text.strip() == cid + ".desktop",
+          f"the launchable {launchable.text.strip()} is not named by the id {cid}")
     binary = root.findtext("provides/binary") or ""
     check(os.path.isfile(pkg.path("usr/games/" + binary.strip())),
           f"provides binary {binary!r}, which the package has not in /usr/games")
@@ -178,9 +189,12 @@ def case_lintian(pkg, args):
     bad = [t for t in tags if t.startswith(("E: ", "W: "))]
     # An override nobody needs any more hides nothing but would hide a new finding.
     stale = [t for t in tags if "unused-override" in t or "mismatched-override" in t]
-    check(status == 0 and not bad and not stale,
-          f"lintian (status {status}): {bad + stale or out.strip()}")
-    print(f"lintian: no error, no warning ({len(tags)} lesser notes)")
+    # Only notes, but each one a protection the distribution's build flags would have
+    # given: `make package` compiles with dpkg-buildflags.
+    unhardened = [t for t in tags if " hardening-" in t]
+    check(status == 0 and not bad and not stale and not unhardened,
+          f"lintian (status {status}): {bad + stale + unhardened or out.strip()}")
+    print(f"lintian: no error, no warning, no missing hardening ({len(tags)} lesser notes)")
 
 
 def names_in(relation):
@@ -287,6 +301,9 @@ def wmctrl_close(s, win):
 def case_starts_and_closes(pkg, args):
     pics = h.Pictures(args.assets)
     game = pkg.path(GAME)
+    # Under X11 the window carries no desktop file name: a desktop matches its class
+    # against the entries' StartupWMClass, the entry being named by the AppStream id.
+    wm_class = desktop_entry(pkg.path(DESKTOP)).get("StartupWMClass")
     for what, managed, close in (("Alt+F4 with no window manager", False, alt_f4),
                                  ("wmctrl -c under openbox", True, wmctrl_close)):
         with h.Session(window_manager=managed) as s:
@@ -296,6 +313,9 @@ def case_starts_and_closes(pkg, args):
             figure = h.wait_for(lambda: h.locate(pics.figure, s.shot(win), [h.MUZZLE]), 5,
                                 what="the figure drawn in Form1")
             check(figure == (10, 320), f"{what}: figure drawn at {figure}")
+            classes = re.findall(r'"([^"]*)"', s.run("xprop", "-id", str(win), "WM_CLASS"))
+            check(classes[1:] == [wm_class], f"{what}: the window's WM_CLASS is {classes}, "
+                  f"the desktop entry's StartupWMClass {wm_class}")
             close(s, win)
             status = h.wait_exit(proc, 10, what)
             check(status == 0, f"{what}: the game ended with status {status}: {h.tail(proc)}")
@@ -330,15 +350,17 @@ def case_same_as_install(pkg, args):
         shutil.rmtree(dest, ignore_errors=True)
     only_installed = sorted(installed.keys() - packed.keys())
     only_packed = sorted(packed.keys() - installed.keys())
-    check(not only_installed and not only_packed,
-          f"cmake --install only: {only_installed}; package only: {only_packed}")
+    check(not only_installed and only_packed == sorted(DEBIAN_ONLY),
+          f"cmake --install only: {only_installed}; package only: {only_packed}, "
+          f"want {sorted(DEBIAN_ONLY)}")
     # The package's program is the installed one stripped; all else is the same bytes (a
     # difference means the package is older than the build: `make package` again).
     differ = sorted(p for p in installed
                     if installed[p][1:] != packed[p][1:] and p != GAME)
     modes = sorted(p for p in installed if installed[p][0] != packed[p][0])
     check(not differ and not modes, f"contents differ: {differ}; modes differ: {modes}")
-    print(f"cmake --install and the package agree on {len(packed)} files")
+    print(f"cmake --install and the package agree on {len(installed)} files; the package "
+          f"adds {', '.join(DEBIAN_ONLY)}")
 
 
 CASES = {

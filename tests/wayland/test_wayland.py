@@ -7,6 +7,9 @@ its pictures and gauges; real key presses move the figure and fire exactly as th
 driver says for the same key codes (the X11 test's steps, unchanged); four contacts bring
 the lost box, which keeps keys from the main window while the monster walks on; Enter on it
 ends the game with status 0. On a desktop with both, QT_QPA_PLATFORM still has the last word.
+Natively, the window carries the AppStream id as its app id, and the lost box's toplevel
+names the game's as its parent (the requests as WAYLAND_DEBUG shows them), so a desktop
+can put the box over the game.
 
 sway tiles every window that does not ask to float, and an X11 window asking for a place
 does not; so the test's sway floats "Form1", which then keeps its own size, and puts it in
@@ -16,6 +19,7 @@ on the screen.
 """
 
 import os
+import re
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
@@ -26,6 +30,8 @@ import test_start_and_keys as keys  # noqa: E402
 import wlharness as wl  # noqa: E402
 from harness import check  # noqa: E402
 
+# The desktop entry's name and the icon's: a desktop finds them by the window's app id.
+APP_ID = "io.github.monsterjagd.monsterjagd"
 CLIENT = (731, 641)  # the stored outer size; sway's frame lies outside it and is not told
 # sway would tile the game's window, and centres a floating one: the test floats it and puts
 # it in the corner, so the lost box (which sway centres) stays clear of the scene.
@@ -50,6 +56,48 @@ def closes(s, game, win, what):
     s.close(win)
     status = h.wait_exit(game, 10, what)
     check(status == 0, f"{what}: the game ended with status {status}: {h.tail(game)}")
+
+
+# A client's request as WAYLAND_DEBUG=client logs it (libwayland writes objects as
+# interface@id, newer ones as interface#id).
+REQUEST = re.compile(r"-> xdg_toplevel[@#](\d+)\.(set_title|set_parent|destroy)\((.*)\)\s*$")
+OBJECT = re.compile(r"xdg_toplevel[@#](\d+)")
+
+
+def toplevels(log):
+    """Every xdg_toplevel a client made, in order: its title and the toplevel it named as
+    its parent (None for none). An id is used again once its toplevel is destroyed."""
+    made, live = [], {}
+    for line in log.splitlines():
+        m = REQUEST.search(line)
+        if not m:
+            continue
+        ident, request, argument = m.groups()
+        top = live.get(ident)
+        if top is None:
+            top = live[ident] = {"title": None, "parent": None}
+            made.append(top)
+        if request == "set_title":
+            top["title"] = argument.strip().strip('"')
+        elif request == "set_parent":
+            parent = OBJECT.search(argument)
+            top["parent"] = live.get(parent.group(1)) if parent else None
+        else:
+            del live[ident]
+    return made
+
+
+def box_names_game(log):
+    """The lost box's toplevel has the game's as its parent."""
+    tops = toplevels(log)
+    boxes = [t for t in tops if t["title"] == "monsterjagd"]
+    check(boxes, f"no toplevel titled 'monsterjagd' in the game's requests: {tops}")
+    for box in boxes:
+        parent = box["parent"]
+        check(parent is not None and parent["title"] == "Form1",
+              f"the lost box's toplevel names {parent and parent['title']!r} as its parent, "
+              f"want the game's 'Form1'")
+    print("the lost box's xdg_toplevel has Form1's as its parent")
 
 
 def lose(s, game, win, pics, replay):
@@ -131,6 +179,10 @@ def test(args):
         check(win["client"][2:] == CLIENT,
               f"client area {win['client'][2:]}, want {CLIENT} (the frame is sway's)")
         print(f"Form1 as {shell}: client {win['client']}, sway's frame {win['frame']}")
+        if not xwayland:
+            check(win["app_id"] == APP_ID, f"the window's app id is {win['app_id']!r}, "
+                  f"want {APP_ID}")
+            print(f"app id {win['app_id']}")
         if xwayland:
             hints = s.size_hints("Form1")
             check("user specified location: 185, 113" in hints,
@@ -143,8 +195,13 @@ def test(args):
         closes(s, game, win, "closing the window by the desktop")
         print("closed by the desktop: status 0")
 
-        game, win = started(s, args.game, name="lost")
+        # Natively the game's requests to the compositor are logged, to see whose the box is.
+        game, win = started(s, args.game, name="lost",
+                            env=None if xwayland else {"WAYLAND_DEBUG": "client"})
         lose(s, game, win, pics, args.replay)
+        if not xwayland:
+            with open(game.log_path, encoding="utf-8", errors="replace") as f:
+                box_names_game(f.read())
 
 
 if __name__ == "__main__":

@@ -146,6 +146,7 @@ class WaylandSession(h.Session):
                 r, w = node["rect"], node["window_rect"]
                 found.append({"id": node["id"], "name": node.get("name"),
                               "shell": node["shell"], "pid": node["pid"],
+                              "app_id": node.get("app_id"),
                               "focused": node.get("focused", False),
                               "visible": node.get("visible", False),
                               "floating": node.get("type") == "floating_con",
