@@ -6,6 +6,7 @@ seen through this module too.
 
 import os
 import sys
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "xharness"))
 
@@ -90,3 +91,54 @@ def follows_patrol(lefts):
         last = later[0]
         matched.append(last)
     return matched
+
+
+# The timers' periods, and how far a period seen end to end may stray from them: a tick
+# comes late on a loaded machine, never early, and the bounds are each nearer to the
+# nominal period than to its half or its double, so a timer started at the wrong interval
+# shows as such while load alone does not.
+PATROL_PERIOD = 0.2
+SHOT_PERIOD = 0.1
+PERIOD_BOUNDS = (0.7, 1.4)
+
+
+def ticks_fit(ticks, elapsed, period):
+    """Whether a count of ticks over elapsed seconds fits the period, one tick either way
+    for where in its period the span began and ended; and what was expected."""
+    expected = elapsed / period
+    low, high = expected / PERIOD_BOUNDS[1] - 1, expected / PERIOD_BOUNDS[0] + 1
+    return low <= ticks <= high, (low, high)
+
+
+def grab_monster(session, window, pictures, tries=8, rect=None, ignore=()):
+    """A picture of the window through the test's own X connection, the moment it was
+    taken and where the monster shows in it; a picture taken before the window is mapped
+    or repainted (no monster, or a repaint half done) is taken again."""
+    hits, shot = [], None
+    for _ in range(tries):
+        shot, taken = session.grab(window, rect)
+        if shot is None:
+            time.sleep(0.02)
+            continue
+        hits = pictures.monster.find(shot, ignore)
+        if len(hits) == 1:
+            return taken, hits[0], shot
+    raise TestFailure(f"the monster shows {len(hits)} times in {tries} pictures in a row: "
+                      f"{hits}" + (keep_picture(shot, "monster") if shot else ""))
+
+
+def watch_beam(session, window, rect, strip, timeout=3.0):
+    """Watches the beam's rectangle from now on until the strip has shown and gone again;
+    the moments of the first picture with it and of the first without it after that."""
+    deadline = time.monotonic() + timeout
+    shown = None
+    while time.monotonic() < deadline:
+        shot, taken = session.grab(window, rect)
+        if shot is None:
+            continue
+        if shot.data == strip:
+            shown = shown or taken
+        elif shown:
+            return shown, taken
+    raise TestFailure("the beam " + ("did not go within" if shown else "did not show within")
+                      + f" {timeout} s")
