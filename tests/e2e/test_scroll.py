@@ -21,32 +21,7 @@ from harness import check
 
 LABEL3 = (96, 664, 28, 13)
 PROGRESSBAR3 = (96, 680, 905, 17)
-CONTENT_HEIGHT = 697
 LINE_STEP = 8
-# A row of the background picture and the columns of it looked for: brown and green earth,
-# clear of the figure and the monster, and seen at any vertical scroll up to the range's end.
-BACKGROUND_ROW, BACKGROUND_COLUMNS = 500, (310, 340)
-
-
-def scrolled_by(shot, pics):
-    bx, by = pics.BACKGROUND_AT
-    c0, cw = BACKGROUND_COLUMNS
-    want = pics.background.crop(c0, BACKGROUND_ROW, cw, 1)
-    found = [dy for dy in range(0, CONTENT_HEIGHT)
-             if 0 <= by + BACKGROUND_ROW - dy < shot.h
-             and shot.crop(bx + c0, by + BACKGROUND_ROW - dy, cw, 1) == want]
-    check(len(found) == 1, f"the background's row {BACKGROUND_ROW} shows at scrolls {found}"
-                           f"{h.keep_picture(shot, 'scroll')}")
-    return found[0]
-
-
-def bars(shot, face):
-    """The vertical bar's width and the horizontal bar's height: how far from the right (the
-    bottom) edge the window colour stops, along a row (a column) where the scene has
-    nothing to draw."""
-    width = next((n for n in range(shot.w) if shot.px(shot.w - 1 - n, 5) == face), shot.w)
-    height = next((n for n in range(shot.h) if shot.px(5, shot.h - 1 - n) == face), shot.h)
-    return width, height
 
 
 def click(s, win, x, y):
@@ -62,7 +37,7 @@ def test(args):
         win = s.wait_window("Form1", game, timeout=10)
         _, _, shot = h.grab_monster(s, win, pics)
         face = shot.px(20, 40)
-        bw, bh = bars(shot, face)
+        bw, bh = h.bars(shot, face)
         print(f"client {shot.w}x{shot.h}: vertical bar {bw} px wide, horizontal {bh} px high")
         check(8 <= bw <= 40, f"no vertical bar of a plausible width at the window's right edge "
                              f"({bw} px){h.keep_picture(shot, 'bars')}")
@@ -71,8 +46,8 @@ def test(args):
         extent = shot.h - bh
         check(extent < PROGRESSBAR3[1], f"the score gauge shows at start: the client area is "
                                         f"{extent} px high")
-        check(scrolled_by(shot, pics) == 0, "the content is scrolled at start")
-        bottom = CONTENT_HEIGHT - extent
+        check(h.scrolled_by(shot, pics) == 0, "the content is scrolled at start")
+        bottom = h.CONTENT_HEIGHT - extent
 
         # The lower arrow is the bar's last square above the corner; the track above it.
         x = shot.w - (bw + 1) // 2
@@ -82,10 +57,10 @@ def test(args):
             click(s, win, x, at)
             want = min(bottom, seen[-1] + (LINE_STEP if case == "arrow" else extent))
             try:
-                h.wait_for(lambda: scrolled_by(h.grab_monster(s, win, pics)[2], pics) == want,
+                h.wait_for(lambda: h.scrolled_by(h.grab_monster(s, win, pics)[2], pics) == want,
                            5, what=f"the content scrolled by {want} px")
             except h.TestFailure:
-                now = scrolled_by(h.grab_monster(s, win, pics)[2], pics)
+                now = h.scrolled_by(h.grab_monster(s, win, pics)[2], pics)
                 raise h.TestFailure(f"a click on the vertical bar at {x},{at} scrolled the "
                                     f"content to {now} px, want {want} (after {seen})")
             seen.append(want)

@@ -48,8 +48,8 @@ def shot_lifetimes(s, win, rect, strip):
     for _ in range(ATTEMPTS + 1):
         shown, gone = fire(s, win, rect, strip)
         seen.append(gone - shown)
-        if h.ticks_fit(1, seen[-1], h.SHOT_PERIOD)[0] and seen[-1] > 0.5 * h.SHOT_PERIOD:
-            return seen
+        if h.period_fits(seen[-1], h.SHOT_PERIOD):
+            break
     return seen
 
 
@@ -80,9 +80,8 @@ def periods(args, pics):
         lifetimes = shot_lifetimes(s, win, rect, strip)
         shown = ", ".join(f"{t * 1000:.0f}" for t in lifetimes)
         print(f"shots lasted {shown} ms")
-        fits = [h.ticks_fit(1, t, h.SHOT_PERIOD)[0] and t > 0.5 * h.SHOT_PERIOD
-                for t in lifetimes]
-        check(any(fits), f"no shot of {len(lifetimes)} lasted about 100 ms: {shown} ms")
+        check(any(h.period_fits(t, h.SHOT_PERIOD) for t in lifetimes),
+              f"no shot of {len(lifetimes)} lasted about 100 ms: {shown} ms")
 
         spans = []
         for _ in range(ATTEMPTS):
