@@ -148,13 +148,13 @@ def out_of_sight(args, pics, how):
 
         # The first pictures may show what the window system left there before the game
         # repaints; none may show the beam.
-        after, (left1, _), _ = h.grab_monster(s, win, pics, tries=100)
         end = time.monotonic() + AFTER_SHOWN
         while time.monotonic() < end:
             shot, _ = s.grab(win, rect)
             check(shot is None or shot.data != strip,
                   f"the beam shows after the window was {how} for {HIDDEN_FOR} s: the shot "
                   f"did not expire meanwhile")
+        after, (left1, _), _ = h.grab_monster(s, win, pics, tries=100)
 
         ticks = h.follows_patrol([left0, left1])
         check(ticks is not None, f"the monster left its patrol path: {left0} -> {left1}")
