@@ -115,23 +115,6 @@ def ticks_fit(ticks, elapsed, period):
     return low <= ticks <= high, (low, high)
 
 
-def grab_monster(session, window, pictures, tries=8, rect=None, ignore=()):
-    """A picture of the window through the test's own X connection, the moment it was
-    taken and where the monster shows in it; a picture taken before the window is mapped
-    or repainted (no monster, or a repaint half done) is taken again."""
-    hits, shot = [], None
-    for _ in range(tries):
-        shot, taken = session.grab(window, rect)
-        if shot is None:
-            time.sleep(0.02)
-            continue
-        hits = pictures.monster.find(shot, ignore)
-        if len(hits) == 1:
-            return taken, hits[0], shot
-    raise TestFailure(f"the monster shows {len(hits)} times in {tries} pictures in a row: "
-                      f"{hits}" + (keep_picture(shot, "monster") if shot else ""))
-
-
 def watch_beam(session, window, rect, strip, timeout=3.0):
     """Watches the beam's rectangle from now on until the strip has shown and gone again;
     the moments of the first picture with it and of the first without it after that."""

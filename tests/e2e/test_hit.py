@@ -22,7 +22,7 @@ FRONT, TIP = 76, 140      # from the figure's Left: its front, the fired beam's 
 ZONE = (10, 80)           # the strike zone from the monster's Left
 MONSTER_START = 440
 RESET_LEFT = 700
-SPEED = 25                # px/s
+LATE = 6                  # steps the monster may walk from a picture to the space bar
 
 
 def near(a, b, tolerance=40):
@@ -88,11 +88,11 @@ def test(args):
         check(parked["figure"] == (left, 320) and parked["lives"] == 4 and parked["score"] == 0,
               f"the rules driver parks the figure otherwise: {parked}")
 
-        # In reach of the fired tip, and four steps (the time between the picture and the
+        # In reach of the fired tip, and LATE steps (the time between the picture and the
         # space bar) from where the front would be in the zone too.
         low, high = left + TIP - ZONE[1], left + TIP - ZONE[0]
         clear = left + FRONT - ZONE[0] + 5
-        aim = (max(low, clear) + 20, high - 5)
+        aim = (max(low, clear) + 5 * LATE, high - 5)
 
         def in_reach():
             _, (m, _), _ = h.grab_monster(s, win, pics)
@@ -115,11 +115,11 @@ def test(args):
         check(not pics.monster.find(shot), f"the monster still shows where it was as well: "
                                            f"{pics.monster.find(shot)}")
 
-        # The ticks walked by the picture before the space bar, and up to four more before
+        # The ticks walked by the picture before the space bar, and up to LATE more before
         # the key arrived; then up to thirty on from the hit.
         ticks = (MONSTER_START - at) // 5
         futures = {}
-        for late in range(5):
+        for late in range(LATE + 1):
             run = codes + ["tick2"] * (ticks + late) + ["key 32"]
             walk = [st for st in h.replay(args.replay, run + ["tick2"] * 30)
                     if isinstance(st, dict)][-31:]

@@ -144,8 +144,10 @@ def test(args):
         print(f"scrolled sideways by {scrolled} px")
 
         def look():
-            shot, (left, _) = xs.monster_at(s, win, pics)
-            patrol.seen(time.monotonic(), left)
+            # Through the test's own X connection: the picture is stamped with the moment
+            # it shows, which import, slow under load, would blur.
+            taken, (left, _), shot = xs.grab_monster(s, win, pics)
+            patrol.seen(taken, left)
             check(game.poll() is None, f"the game ended with status {game.returncode}")
             return shot
 

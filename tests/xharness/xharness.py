@@ -647,6 +647,23 @@ def monster_at(session, window, pictures, tries=4):
                       f"{hits}{keep_picture(shot, 'monster')}")
 
 
+def grab_monster(session, window, pictures, tries=8, rect=None, ignore=()):
+    """A picture of the window through the test's own X connection, the moment it was
+    taken and where the monster shows in it; a picture taken before the window is mapped
+    or repainted (no monster, or a repaint half done) is taken again."""
+    hits, shot = [], None
+    for _ in range(tries):
+        shot, taken = session.grab(window, rect)
+        if shot is None:
+            time.sleep(0.02)
+            continue
+        hits = pictures.monster.find(shot, ignore)
+        if len(hits) == 1:
+            return taken, hits[0], shot
+    raise TestFailure(f"the monster shows {len(hits)} times in {tries} pictures in a row: "
+                      f"{hits}" + (keep_picture(shot, "monster") if shot else ""))
+
+
 # --------------------------------------------------------------------------- rules
 
 _STATE = re.compile(r"figure=(-?\d+),(-?\d+) beam=(-?\d+),(-?\d+),(-?\d+) "
