@@ -1,7 +1,8 @@
 """What the end-to-end tests and the robustness checks share: a private X server per test,
 the real game started on it and watched from outside only (xdotool, xwininfo, xprop,
-ImageMagick's import), its pictures to find the figure and the monster on screen, and the
-headless rules driver.
+ImageMagick's import, and the test's own X connection for quick pictures stamped with the
+moment they show and for windows of its own), its pictures to find the figure and the
+monster on screen, and the headless rules driver.
 
 Every process a test starts belongs to its Session and is killed when the test ends, also
 when it fails, is interrupted or is killed itself (its children die with it).
