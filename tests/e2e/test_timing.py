@@ -102,7 +102,7 @@ def periods(args, pics):
 
 
 def out_of_sight(args, pics, how):
-    with h.Session(window_manager=True) as s:
+    with h.Session(window_manager=True, quick_iconify=True) as s:
         game = s.start_game(args.game)
         win = s.wait_window("Form1", game, timeout=10)
         s.focus(win)
@@ -126,11 +126,29 @@ def out_of_sight(args, pics, how):
         if how == "minimised":
             s.xlib().iconify(win)
             asked = time.monotonic()
+            # The window is out of sight once no picture of it can be taken; whether the
+            # shot still showed then is told for the record.
+            last = strip
+            while True:
+                shot, _ = s.grab(win, rect)
+                if shot is None:
+                    break
+                last = shot.data
+                check(time.monotonic() < asked + 5, "the window did not get unmapped")
+            alive = last == strip
             h.wait_for(lambda: "_NET_WM_STATE_HIDDEN" in s.wm_state(win), 5, interval=0.01,
                        what="the window to be minimised")
         else:
             s.xlib().map(cover)
             asked = time.monotonic()
+            # The beam's rectangle shows the strip until either the other window or the
+            # expired shot takes its place: the other window's is of one colour.
+            while True:
+                shot, _ = s.grab(win, rect)
+                if shot.data != strip:
+                    break
+                check(time.monotonic() < asked + 5, "the beam still shows")
+            alive = len(set(shot.data[i:i + 3] for i in range(0, len(shot.data), 3))) == 1
 
             def hidden():
                 shot, _ = s.grab(s.xlib().root, (x, y, w, hgt))
@@ -139,7 +157,9 @@ def out_of_sight(args, pics, how):
         hid = time.monotonic()
         sender.wait(timeout=10)
         print(f"{how}: asked {1000 * (asked - fired):.0f} ms after the beam showed, "
-              f"seen so {1000 * (hid - fired):.0f} ms after")
+              f"seen so {1000 * (hid - fired):.0f} ms after"
+              + ({True: ", the shot still showing as it went", False: ", the shot gone before"}
+                 .get(alive, "")))
         time.sleep(HIDDEN_FOR)  # what is checked is what happens while nothing is seen
         if cover is None:
             s.run("xdotool", "windowactivate", "--sync", str(win))

@@ -123,8 +123,9 @@ class Session:
 
     TOOLS = ("Xvfb", "xdotool", "xwininfo", "xprop", "import")
 
-    def __init__(self, window_manager=False, screen=(1024, 800)):
+    def __init__(self, window_manager=False, screen=(1024, 800), quick_iconify=False):
         self.window_manager = window_manager
+        self.quick_iconify = quick_iconify
         self.screen = screen
         self.procs = []
         self.tmp = None
@@ -208,7 +209,20 @@ class Session:
         self.env = desktop_env(self.tmp, self.display)
 
     def _start_openbox(self):
-        self.openbox = self.spawn(["openbox"], log="openbox.log")
+        argv = ["openbox"]
+        if self.quick_iconify:
+            # openbox animates a window shrinking into the task bar before it unmaps it,
+            # which takes longer than a shot lasts.
+            with open("/etc/xdg/openbox/rc.xml") as f:
+                rc = f.read()
+            check("<animateIconify>yes</animateIconify>" in rc,
+                  "openbox's rc.xml does not turn on animateIconify as expected")
+            path = os.path.join(self.tmp, "openbox-rc.xml")
+            with open(path, "w") as f:
+                f.write(rc.replace("<animateIconify>yes</animateIconify>",
+                                   "<animateIconify>no</animateIconify>"))
+            argv += ["--config-file", path]
+        self.openbox = self.spawn(argv, log="openbox.log")
 
         def managing():
             check(self.openbox.poll() is None, "openbox ended: " + tail(self.openbox))
