@@ -52,9 +52,7 @@ class Scene:
 
     def look(self):
         started = time.monotonic()
-        # Through the test's own X connection: a picture with import can take a second
-        # on a loaded machine, and the margin for the monster's walk grows with it.
-        _, (left, _), shot = h.grab_monster(self.s, self.win, self.pics)
+        shot, (left, _) = h.monster_at(self.s, self.win, self.pics)
         self.look_took = time.monotonic() - started
         self.seen.append(left)
         return shot, left
