@@ -6,6 +6,7 @@ seen through this module too.
 
 import os
 import sys
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "xharness"))
 
@@ -90,3 +91,71 @@ def follows_patrol(lefts):
         last = later[0]
         matched.append(last)
     return matched
+
+
+# The timers' periods, and how far a period seen end to end may stray from them: a tick
+# comes late on a loaded machine, never early, and the bounds are each nearer to the
+# nominal period than to its half or its double, so a timer started at the wrong interval
+# shows as such while load alone does not.
+PATROL_PERIOD = 0.2
+SHOT_PERIOD = 0.1
+PERIOD_BOUNDS = (0.7, 1.4)
+
+
+def period_fits(seen, period):
+    """Whether a span seen to last one period fits it."""
+    return PERIOD_BOUNDS[0] * period <= seen <= PERIOD_BOUNDS[1] * period
+
+
+def ticks_fit(ticks, elapsed, period):
+    """Whether a count of ticks over elapsed seconds fits the period, one tick either way
+    for where in its period the span began and ended; and what was expected."""
+    expected = elapsed / period
+    low, high = expected / PERIOD_BOUNDS[1] - 1, expected / PERIOD_BOUNDS[0] + 1
+    return low <= ticks <= high, (low, high)
+
+
+def watch_beam(session, window, rect, strip, timeout=3.0):
+    """Watches the beam's rectangle from now on until the strip has shown and gone again;
+    the moments of the first picture with it and of the first without it after that."""
+    deadline = time.monotonic() + timeout
+    shown = None
+    while time.monotonic() < deadline:
+        shot, taken = session.grab(window, rect)
+        if shot is None:
+            continue
+        if shot.data == strip:
+            shown = shown or taken
+        elif shown:
+            return shown, taken
+    raise TestFailure("the beam " + ("did not go within" if shown else "did not show within")
+                      + f" {timeout} s")
+
+
+# The content's bottom edge at start, the score gauge's.
+CONTENT_HEIGHT = 697
+# A row of the background picture and the columns of it looked for: brown and green earth,
+# clear of the figure and the monster, and seen at any vertical scroll up to the range's end.
+BACKGROUND_ROW, BACKGROUND_COLUMNS = 500, (310, 340)
+
+
+def scrolled_by(shot, pics):
+    """How far the content shows scrolled down, from where the background picture shows."""
+    bx, by = pics.BACKGROUND_AT
+    c0, cw = BACKGROUND_COLUMNS
+    want = pics.background.crop(c0, BACKGROUND_ROW, cw, 1)
+    found = [dy for dy in range(0, CONTENT_HEIGHT)
+             if 0 <= by + BACKGROUND_ROW - dy < shot.h
+             and shot.crop(bx + c0, by + BACKGROUND_ROW - dy, cw, 1) == want]
+    check(len(found) == 1, f"the background's row {BACKGROUND_ROW} shows at scrolls {found}"
+                           f"{keep_picture(shot, 'scroll')}")
+    return found[0]
+
+
+def bars(shot, face):
+    """The vertical bar's width and the horizontal bar's height: how far from the right (the
+    bottom) edge the window colour stops, along a row (a column) where the scene has
+    nothing to draw."""
+    width = next((n for n in range(shot.w) if shot.px(shot.w - 1 - n, 5) == face), shot.w)
+    height = next((n for n in range(shot.h) if shot.px(5, shot.h - 1 - n) == face), shot.h)
+    return width, height

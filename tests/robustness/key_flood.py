@@ -19,8 +19,8 @@ What must hold:
 - every key-down reached the rules once: the figure shows where the rules driver puts it
   for the same key codes, and the gauges look as at the start (no contact, no hit);
 - the program stays responsive: that final position shows once the keys are in;
-- the patrol is not starved: the monster walks on during the floods at no less than half
-  the pace it keeps without keys (and the nominal 25 px/s, if that is less);
+- the patrol keeps its pace: without keys about 25 px/s (nearer to it than to its half or
+  double), and during the floods no less than half of 25 px/s;
 - memory does not grow: the resident size after the second flood is within a few MB of
   that after the first.
 """
@@ -42,6 +42,7 @@ LIVES_GAUGE = (40, 16, 41, 17)   # unscrolled
 AMMO_GAUGE = (264, 16, 150, 17)
 
 NOMINAL_PACE = 25.0    # px/s: 5 px every 200 ms
+QUIET_BOUNDS = (0.7, 1.4)
 
 
 class Patrol:
@@ -143,8 +144,10 @@ def test(args):
         print(f"scrolled sideways by {scrolled} px")
 
         def look():
-            shot, (left, _) = xs.monster_at(s, win, pics)
-            patrol.seen(time.monotonic(), left)
+            # Through the test's own X connection: the picture is stamped with the moment
+            # it shows, which import, slow under load, would blur.
+            taken, (left, _), shot = xs.grab_monster(s, win, pics)
+            patrol.seen(taken, left)
             check(game.poll() is None, f"the game ended with status {game.returncode}")
             return shot
 
@@ -161,14 +164,21 @@ def test(args):
 
         # The pace without keys, to compare the floods with.
         quiet = patrol.mark()
-        deadline = time.monotonic() + 2.5
+        deadline = time.monotonic() + 3.5
         while time.monotonic() < deadline:
             look()
         quiet_dist, quiet_time = patrol.pace(quiet)
         quiet_pace = quiet_dist / quiet_time
         print(f"quiet: {quiet_dist} px in {quiet_time:.2f} s ({quiet_pace:.1f} px/s)")
-        check(quiet_dist > 0, "the monster does not walk at all")
-        reference = min(NOMINAL_PACE, quiet_pace)
+        # The bar for the floods is the nominal pace, not the one measured: a patrol timer
+        # started at the wrong interval would lower its own bar. The quiet pace only has to
+        # be nearer to the nominal pace than to its half or double (one step either way
+        # for where in its period the span began and ended).
+        check(QUIET_BOUNDS[0] * NOMINAL_PACE * quiet_time - 5 <= quiet_dist
+              <= QUIET_BOUNDS[1] * NOMINAL_PACE * quiet_time + 5,
+              f"without keys the monster walked {quiet_dist} px in {quiet_time:.2f} s, "
+              f"{quiet_pace:.1f} px/s, far from {NOMINAL_PACE:.0f} px/s")
+        reference = NOMINAL_PACE
 
         rss = []
         for flood in (1, 2):

@@ -1,7 +1,8 @@
 """What the end-to-end tests and the robustness checks share: a private X server per test,
 the real game started on it and watched from outside only (xdotool, xwininfo, xprop,
-ImageMagick's import), its pictures to find the figure and the monster on screen, and the
-headless rules driver.
+ImageMagick's import, and the test's own X connection for quick pictures stamped with the
+moment they show and for windows of its own), its pictures to find the figure and the
+monster on screen, and the headless rules driver.
 
 Every process a test starts belongs to its Session and is killed when the test ends, also
 when it fails, is interrupted or is killed itself (its children die with it).
@@ -122,13 +123,15 @@ class Session:
 
     TOOLS = ("Xvfb", "xdotool", "xwininfo", "xprop", "import")
 
-    def __init__(self, window_manager=False, screen=(1024, 800)):
+    def __init__(self, window_manager=False, screen=(1024, 800), quick_iconify=False):
         self.window_manager = window_manager
+        self.quick_iconify = quick_iconify
         self.screen = screen
         self.procs = []
         self.tmp = None
         self.display = None
         self.env = None
+        self._xlib = None
 
     def __enter__(self):
         needed = self.TOOLS + (("openbox", "wmctrl") if self.window_manager else ())
@@ -145,6 +148,9 @@ class Session:
         return self
 
     def __exit__(self, *exc):
+        if self._xlib is not None:
+            self._xlib.close()
+            self._xlib = None
         for p in reversed(self.procs):
             stop(p)
         self.procs.clear()
@@ -203,7 +209,20 @@ class Session:
         self.env = desktop_env(self.tmp, self.display)
 
     def _start_openbox(self):
-        self.openbox = self.spawn(["openbox"], log="openbox.log")
+        argv = ["openbox"]
+        if self.quick_iconify:
+            # openbox animates a window shrinking into the task bar before it unmaps it,
+            # which takes longer than a shot lasts.
+            with open("/etc/xdg/openbox/rc.xml") as f:
+                rc = f.read()
+            check("<animateIconify>yes</animateIconify>" in rc,
+                  "openbox's rc.xml does not turn on animateIconify as expected")
+            path = os.path.join(self.tmp, "openbox-rc.xml")
+            with open(path, "w") as f:
+                f.write(rc.replace("<animateIconify>yes</animateIconify>",
+                                   "<animateIconify>no</animateIconify>"))
+            argv += ["--config-file", path]
+        self.openbox = self.spawn(argv, log="openbox.log")
 
         def managing():
             check(self.openbox.poll() is None, "openbox ended: " + tail(self.openbox))
@@ -263,6 +282,18 @@ class Session:
         return Image.from_ppm(self.run_bytes("import", "-silent", "-window", str(window),
                                              "-depth", "8", "ppm:-"))
 
+    def xlib(self):
+        """A connection of the test's own to the server, for pictures taken in a few
+        milliseconds and stamped with the moment they show, and for windows of its own."""
+        if self._xlib is None:
+            self._xlib = XConnection(self.display)
+        return self._xlib
+
+    def grab(self, window, rect=None):
+        """A picture of the window (or of the rectangle x, y, w, h of it) as it shows now,
+        and the moment it was taken; None for the picture while the window is not mapped."""
+        return self.xlib().grab(window, rect)
+
     def burst(self, window, count, action, lead=0.2):
         """Grabs count pictures of the window back to back and runs action meanwhile: for
         what shows for a moment only."""
@@ -319,6 +350,149 @@ def tail(proc, n=3000):
             return f.read()[-n:].decode(errors="replace")
     except (OSError, AttributeError):
         return "(no log)"
+
+
+# --------------------------------------------------------------------------- X connection
+
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p),
+                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                ("bits_per_pixel", ctypes.c_int), ("red_mask", ctypes.c_ulong),
+                ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong),
+                ("obdata", ctypes.c_void_p),
+                ("create_image", ctypes.c_void_p), ("destroy_image", ctypes.c_void_p)]
+
+
+class _XErrorEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("display", ctypes.c_void_p),
+                ("resourceid", ctypes.c_ulong), ("serial", ctypes.c_ulong),
+                ("error_code", ctypes.c_ubyte), ("request_code", ctypes.c_ubyte),
+                ("minor_code", ctypes.c_ubyte)]
+
+
+class _XSizeHints(ctypes.Structure):
+    _fields_ = [("flags", ctypes.c_long)] + [(n, ctypes.c_int) for n in (
+        "x", "y", "width", "height", "min_width", "min_height", "max_width", "max_height",
+        "width_inc", "height_inc", "min_aspect_x", "min_aspect_y", "max_aspect_x",
+        "max_aspect_y", "base_width", "base_height", "win_gravity")]
+
+
+_US_POSITION, _US_SIZE = 1, 2
+_X_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.POINTER(_XErrorEvent))
+_DESTROY_IMAGE = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.POINTER(_XImage))
+_ZPIXMAP = 2
+_ALL_PLANES = 0xFFFFFFFF
+
+
+class XConnection:
+    """libX11 through ctypes: import takes a tenth of a second or more for a picture, far
+    too coarse to time a shot of 100 ms; XGetImage of a small rectangle takes about a
+    millisecond. An X error (a picture of a window that is not mapped) is recorded, not
+    fatal."""
+
+    def __init__(self, display):
+        x = ctypes.CDLL("libX11.so.6")
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XGetImage.restype = ctypes.POINTER(_XImage)
+        x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XCreateSimpleWindow.restype = ctypes.c_ulong
+        x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                          ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
+                                          ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
+        x.XStoreName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_char_p]
+        x.XSetWMNormalHints.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                        ctypes.POINTER(_XSizeHints)]
+        for name in ("XMapRaised", "XDestroyWindow", "XUnmapWindow"):
+            getattr(x, name).argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x.XIconifyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        x.XSetErrorHandler.restype = ctypes.c_void_p
+        self.x = x
+        self.errors = []
+
+        def on_error(display, event):
+            self.errors.append((event.contents.error_code, event.contents.request_code))
+            return 0
+        self._on_error = _X_ERROR_HANDLER(on_error)  # kept: libX11 holds only the pointer
+        x.XSetErrorHandler(self._on_error)
+        self.dpy = x.XOpenDisplay(display.encode())
+        check(self.dpy, f"cannot open display {display} through libX11")
+        self.root = x.XDefaultRootWindow(self.dpy)
+
+    def close(self):
+        if self.dpy:
+            self.x.XCloseDisplay(self.dpy)
+            self.dpy = None
+
+    def grab(self, window, rect=None):
+        if rect is None:
+            rect = (0, 0) + self.size(window)
+        x0, y0, w, h = rect
+        self.errors.clear()
+        img = self.x.XGetImage(self.dpy, window, x0, y0, w, h, _ALL_PLANES, _ZPIXMAP)
+        taken = time.monotonic()
+        if not img:
+            return None, taken
+        try:
+            im = img.contents
+            check(im.bits_per_pixel == 32 and im.byte_order == 0,
+                  f"a picture of {im.bits_per_pixel} bits a pixel, byte order {im.byte_order}")
+            raw = ctypes.string_at(im.data, im.bytes_per_line * h)
+        finally:
+            _DESTROY_IMAGE(img.contents.destroy_image)(img)
+        stride = w * 4
+        if im.bytes_per_line != stride:
+            raw = b"".join(raw[y * im.bytes_per_line:y * im.bytes_per_line + stride]
+                           for y in range(h))
+        rgb = bytearray(w * h * 3)
+        rgb[0::3] = raw[2::4]
+        rgb[1::3] = raw[1::4]
+        rgb[2::3] = raw[0::4]
+        return Image(w, h, rgb), taken
+
+    def size(self, window):
+        x = self.x
+        root, px, py = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_int()
+        w, h, b, d = ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint()
+        ok = x.XGetGeometry(ctypes.c_void_p(self.dpy), ctypes.c_ulong(window), ctypes.byref(root),
+                            ctypes.byref(px), ctypes.byref(py), ctypes.byref(w), ctypes.byref(h),
+                            ctypes.byref(b), ctypes.byref(d))
+        check(ok, f"no geometry for window {window}")
+        return w.value, h.value
+
+    def cover(self, x0, y0, w, h, name="cover", colour=0x3050A0, mapped=True):
+        """A plain window of the test's own, mapped on top of the others; the window
+        manager frames it where the user asked (its frame's top-left at x0, y0)."""
+        win = self.x.XCreateSimpleWindow(self.dpy, self.root, x0, y0, w, h, 0, 0, colour)
+        self.x.XStoreName(self.dpy, win, name.encode())
+        hints = _XSizeHints(flags=_US_POSITION | _US_SIZE, x=x0, y=y0, width=w, height=h)
+        self.x.XSetWMNormalHints(self.dpy, win, ctypes.byref(hints))
+        if mapped:
+            self.map(win)
+        else:
+            self.x.XSync(self.dpy, 0)
+        return win
+
+    def map(self, window):
+        self.x.XMapRaised(self.dpy, window)
+        self.x.XSync(self.dpy, 0)
+
+    def iconify(self, window):
+        """Asks the window manager to minimise a window, as its frame's button does."""
+        check(self.x.XIconifyWindow(self.dpy, window, 0), "XIconifyWindow failed")
+        self.x.XSync(self.dpy, 0)
+
+    def destroy(self, window):
+        self.x.XDestroyWindow(self.dpy, window)
+        self.x.XSync(self.dpy, 0)
 
 
 # --------------------------------------------------------------------------- pictures
@@ -486,6 +660,23 @@ def monster_at(session, window, pictures, tries=4):
             return shot, hits[0]
     raise TestFailure(f"the monster shows {len(hits)} times in {tries} pictures in a row: "
                       f"{hits}{keep_picture(shot, 'monster')}")
+
+
+def grab_monster(session, window, pictures, tries=8, rect=None, ignore=()):
+    """A picture of the window through the test's own X connection, the moment it was
+    taken and where the monster shows in it; a picture taken before the window is mapped
+    or repainted (no monster, or a repaint half done) is taken again."""
+    hits, shot = [], None
+    for _ in range(tries):
+        shot, taken = session.grab(window, rect)
+        if shot is None:
+            time.sleep(0.02)
+            continue
+        hits = pictures.monster.find(shot, ignore)
+        if len(hits) == 1:
+            return taken, hits[0], shot
+    raise TestFailure(f"the monster shows {len(hits)} times in {tries} pictures in a row: "
+                      f"{hits}" + (keep_picture(shot, "monster") if shot else ""))
 
 
 # --------------------------------------------------------------------------- rules
