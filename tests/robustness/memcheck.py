@@ -69,7 +69,7 @@ def replay(args, tmp):
         if err:
             out += "stderr: " + err.replace("\n", "\nstderr: ") + "\n"
         out += f"exit {r.returncode}\n"
-        with open(script[:-3] + ".out") as f:
+        with open(script[:-3] + ".out", newline="") as f:  # a carriage return stays one
             check(out == f.read(), f"replay {name} under valgrind differs from its "
                                    f"transcript:\n{out[-2000:]}")
         print(f"replay {name}: transcript as recorded; {summary}")
