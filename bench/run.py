@@ -296,8 +296,8 @@ def main(argv):
         bus_note = ("a private session bus" if SessionBus.address else
                     "no session bus (dbus-daemon is missing): each program forks looking for one")
         boot, boot_cpu, boot_phases = start_up({**programs, **scene}, x.display, runs)
-        # Twenty-four programs starting at once take about 3 s of both cores: 5 s pass
-        # before the idle span begins.
+        # Eighteen programs starting at once took about 2 s of both cores; with the scene
+        # floor's six more, 5 s pass before the idle span begins.
         cpu, mem = idle({**programs, **scene, **floor}, x.display, IDLE_INSTANCES, 5.0, span,
                         min(10.0, span))
         tim = timers(programs, x.display, ticks, shots)
