@@ -63,7 +63,7 @@ screenshot: play
 bench:
 	@$(DEPS) bench
 	@cmake --preset release >/dev/null
-	@cmake --build --preset release -j $(JOBS) --target mj_bench_game mj_bench_baseline mj_bench_floor
+	@cmake --build --preset release -j $(JOBS) --target mj_bench_game mj_bench_baseline mj_bench_floor mj_bench_scene
 	@python3 bench/run.py build-release/bin
 
 FUZZ_SECONDS ?= 300

@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""Measures the game against a bare Qt program of the same window and prints one table.
+"""Measures the game against plain Qt programs of the same window and prints one table.
 
 usage: bench/run.py BIN_DIR [--quick]
 
-BIN_DIR holds mj_bench_game and mj_bench_baseline from the release build. Every figure of
-the game is measured in the same run as the baseline's, so the machine's state of the
-moment weighs on both alike. --quick shortens every measurement (for trying the script,
+BIN_DIR holds mj_bench_game, mj_bench_scene, mj_bench_baseline and mj_bench_floor from the
+release build. Every figure of the game is measured in the same run as those of the programs
+it is held against, so the machine's state of the moment weighs on all alike. --quick shortens every measurement (for trying the script,
 not for figures worth recording).
 """
 
@@ -277,8 +277,10 @@ def main(argv):
     quick = "--quick" in argv[2:]
     programs = {"game": os.path.join(bin_dir, "mj_bench_game"),
                 "baseline": os.path.join(bin_dir, "mj_bench_baseline")}
+    # The game's first frame shown by a plain Qt program: the floor of start-up and memory.
+    scene = {"scene": os.path.join(bin_dir, "mj_bench_scene")}
     floor = {"floor": os.path.join(bin_dir, "mj_bench_floor")}
-    for path in list(programs.values()) + list(floor.values()):
+    for path in list(programs.values()) + list(scene.values()) + list(floor.values()):
         if not os.access(path, os.X_OK):
             print(f"bench: {path} is missing; build the release preset first", file=sys.stderr)
             return 2
@@ -293,10 +295,10 @@ def main(argv):
     with SessionBus() as bus, Xvfb() as x:
         bus_note = ("a private session bus" if SessionBus.address else
                     "no session bus (dbus-daemon is missing): each program forks looking for one")
-        boot, boot_cpu, boot_phases = start_up(programs, x.display, runs)
-        # Eighteen programs starting at once take about 2 s of both cores: 4 s pass
-        # before the idle span begins.
-        cpu, mem = idle({**programs, **floor}, x.display, IDLE_INSTANCES, 4.0, span,
+        boot, boot_cpu, boot_phases = start_up({**programs, **scene}, x.display, runs)
+        # Eighteen programs starting at once took about 2 s of both cores; with the scene
+        # floor's six more, 5 s pass before the idle span begins.
+        cpu, mem = idle({**programs, **scene, **floor}, x.display, IDLE_INSTANCES, 5.0, span,
                         min(10.0, span))
         tim = timers(programs, x.display, ticks, shots)
         game_keys, base_keys = keys(programs, key_count)
@@ -315,21 +317,32 @@ def main(argv):
     def note(figure, unit, game, base, ratio, bar, status=""):
         rows.append((figure, unit, game, base, ratio, bar, status))
 
-    # start-up
-    g, b = statistics.median(boot["game"]), statistics.median(boot["baseline"])
-    r = g / b
-    row("start-up to first painted frame", "ms", fmt(boot["game"]), fmt(boot["baseline"]),
-        f"{r:.2f}", "game/baseline <= 1.10", r <= 1.10)
+    # start-up: against the scene floor, which paints the same first frame
+    g, s = statistics.median(boot["game"]), statistics.median(boot["scene"])
+    r = g / s
+    row("start-up to first painted frame", "ms", fmt(boot["game"]), fmt(boot["scene"]) + " scene",
+        f"{r:.2f}", "game/scene <= 1.05", r <= 1.05)
 
-    g, b = statistics.median(boot_cpu["game"]), statistics.median(boot_cpu["baseline"])
+    g, s = statistics.median(boot_cpu["game"]), statistics.median(boot_cpu["scene"])
     note("  the same runs' CPU time (user + system)", "ms", fmt(boot_cpu["game"]),
-         fmt(boot_cpu["baseline"]), f"{g / b:.2f}", "(no bar: less hit by load)")
+         fmt(boot_cpu["scene"]) + " scene", f"{g / s:.2f}", "(no bar: less hit by load)")
 
     for label, _, _ in PHASES:
         g = statistics.median(boot_phases["game"][label])
-        b = statistics.median(boot_phases["baseline"][label])
+        s = statistics.median(boot_phases["scene"][label])
         note(f"  {label}", "ms", fmt(boot_phases["game"][label]),
-             fmt(boot_phases["baseline"][label]), f"{g - b:+.1f}", "(no bar: game - baseline)")
+             fmt(boot_phases["scene"][label]) + " scene", f"{g - s:+.1f}", "(no bar: game - scene)")
+
+    g, b = statistics.median(boot["game"]), statistics.median(boot["baseline"])
+    note("  the empty window, painting next to nothing", "ms", "-", fmt(boot["baseline"]),
+         f"{g / b:.2f}", "(no bar: game/baseline)")
+    g, b = statistics.median(boot_cpu["game"]), statistics.median(boot_cpu["baseline"])
+    note("    its CPU time", "ms", "-", fmt(boot_cpu["baseline"]), f"{g / b:.2f}",
+         "(no bar: game/baseline)")
+    g = statistics.median(boot_phases["game"][PHASES[2][0]])
+    b = statistics.median(boot_phases["baseline"][PHASES[2][0]])
+    note(f"    {PHASES[2][0]}", "ms", "-", fmt(boot_phases["baseline"][PHASES[2][0]]),
+         f"{g - b:+.1f}", "(no bar: game - baseline)")
 
     # idle CPU: against the floor, which repaints what any program showing the patrol must
     g, f = statistics.median(cpu["game"]), statistics.median(cpu["floor"])
@@ -365,13 +378,16 @@ def main(argv):
     note("  beam lifetime vs 100 ms", "ms", fmt(beam, 3) + f" p99 {p99(beam):.3f}", "-", "-",
          "(same bar)")
 
-    # memory
-    g, b = statistics.median(mem["game"]), statistics.median(mem["baseline"])
-    r = g / b
-    row("peak memory (VmHWM) after 10 s", "MiB", fmt(mem["game"]), fmt(mem["baseline"]),
-        f"{r:.2f}", "game/baseline <= 1.12", r <= 1.12)
+    # memory: against the scene floor, which holds the same pictures and widgets
+    g, s = statistics.median(mem["game"]), statistics.median(mem["scene"])
+    r = g / s
+    row("peak memory (VmHWM) after 10 s", "MiB", fmt(mem["game"]), fmt(mem["scene"]) + " scene",
+        f"{r:.2f}", "game/scene <= 1.05", r <= 1.05)
+    b = statistics.median(mem["baseline"])
+    note("  the empty window", "MiB", "-", fmt(mem["baseline"]), f"{g / b:.2f}",
+         "(no bar: game/baseline)")
 
-    header = ("figure", "unit", "game: median [min..max]", "baseline: median [min..max]",
+    header = ("figure", "unit", "game: median [min..max]", "other: median [min..max]",
               "ratio", "bar", "")
     widths = [max(len(str(x[i])) for x in rows + [header]) for i in range(len(header))]
     print(f"monsterjagd bench, {time.strftime('%Y-%m-%d %H:%M')}, {platform.node()}, "
