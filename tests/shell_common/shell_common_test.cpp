@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "box_texts.h"
@@ -49,6 +50,13 @@ TEST(ApplicationTitle, FromTheProgramPath) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(mj::ApplicationTitle(c.path, mj::LowerCaseLatin1, c.style), c.title);
     }
+}
+
+// The path ends where its view ends, even inside a character: the bytes after are not its.
+TEST(ApplicationTitle, ACharacterCutOffByThePathsEndStaysCut) {
+    const std::string_view whole = "/x/AB\xE2\x82\xAC";  // ends in the euro sign
+    EXPECT_EQ(mj::ApplicationTitle(whole.substr(0, whole.size() - 1), mj::LowerCaseLatin1, PathStyle::Posix),
+              "Ab\xE2\x82");
 }
 
 // The window system's lowering is the one used, for every character after the first and
