@@ -9,19 +9,14 @@
 #include "pictures.h"
 #include "platform.h"
 #include "startup_messages.h"
+#include "title.h"
 
 namespace mj {
 
 QString ApplicationTitle(const QString& programPath) {
-    QString name = QFileInfo(programPath).fileName();
-    const qsizetype dot = name.indexOf(QLatin1Char('.'));
-    if (dot >= 0) {
-        name.truncate(dot);
-    }
-    if (name.size() > 1) {
-        name = name.left(1) + name.mid(1).toLower();
-    }
-    return name;
+    // Qt knows the lower case of every letter; the rule itself is the one every shell uses.
+    const auto lower = [](char32_t c) -> char32_t { return QChar::toLower(c); };
+    return QString::fromStdString(ApplicationTitle(programPath.toStdString(), lower));
 }
 
 bool HaveDisplay() {
@@ -39,12 +34,6 @@ void KeepPixelsUnscaled() {
 void UsePreciseEventLoop() {
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) {
         qputenv("QT_NO_GLIB", "1");
-    }
-}
-
-void SendFramesOverTheConnection() {
-    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) {
-        qputenv("QT_XCB_NO_MITSHM", "1");
     }
 }
 
@@ -66,7 +55,6 @@ int RunApplication(const char* programName, const std::function<int(const QStrin
 
     KeepPixelsUnscaled();
     UsePreciseEventLoop();
-    SendFramesOverTheConnection();
     HeldStartupMessages startup;
     QApplication app(qtArgc, qtArgv);
     startup.Release();

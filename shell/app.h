@@ -23,13 +23,6 @@ void KeepPixelsUnscaled();
 // Must run before the application object is created.
 void UsePreciseEventLoop();
 
-// The game's frames are small: a 731x641 window, then a monster's worth of pixels a tick.
-// Sent over the X connection they cost the game and the X server less, together and at
-// start, than through the shared memory segment Qt would otherwise set up, attach and
-// wait on whenever a paint overlaps the last flush (every patrol tick) and take down at
-// exit. Must run before the application object is created.
-void SendFramesOverTheConnection();
-
 // Creates the application object as the game does (no command line for Qt, the program's
 // title as its name, the game's icon), runs `body` with the title and returns the exit
 // status. Without a reachable display it says so and returns 1 instead of aborting.
