@@ -1,5 +1,5 @@
 // mj_store_pictures: turns the BMPs in assets/ into a C++ source that holds their pixels
-// ready to draw (see shell/stored_pictures.h), so the game decodes no picture when it starts.
+// ready to draw (see shell/qt/stored_pictures.h), so the game decodes no picture when it starts.
 //
 //   mj_store_pictures OUT.cpp FILE[:keyed]...
 //
