@@ -8,6 +8,8 @@
 #include <QShowEvent>
 #include <QWindow>
 
+#include "box_texts.h"
+
 namespace mj {
 namespace {
 
@@ -87,7 +89,8 @@ std::unique_ptr<QMessageBox> MakeLostBox(const QString& title, const QString& te
 
 std::unique_ptr<QMessageBox> MakeErrorBox(const QString& title, const QString& errorText,
                                           QWidget* over) {
-    return MakeBox(QMessageBox::Critical, title, errorText + QLatin1Char('.'), over);
+    return MakeBox(QMessageBox::Critical, title,
+                   QString::fromStdString(ErrorBoxText(errorText.toStdString())), over);
 }
 
 } // namespace mj
