@@ -1,7 +1,8 @@
 # The front door. `make run` installs what building and playing need, builds the
 # optimised game and starts it; `make test` installs the test tools too, builds the
-# developers' Debug build and runs every test.
-.PHONY: all build play run package test test-asan pictures screenshot bench fuzz clean
+# developers' Debug build and runs every test, the Windows build's under Wine among them.
+# `make windows` cross-builds the game for Windows.
+.PHONY: all build play run package test test-asan windows test-windows pictures screenshot bench fuzz clean
 
 JOBS ?= 2
 DEPS := ./scripts/install-deps.sh
@@ -34,6 +35,7 @@ package:
 test: build package
 	@ctest --preset default
 	@$(MAKE) --no-print-directory test-asan
+	@$(MAKE) --no-print-directory test-windows
 
 # The rules and the golden replays once more under AddressSanitizer and UBSan.
 test-asan:
@@ -41,6 +43,23 @@ test-asan:
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS) --target game_tests layout_tests replay
 	@ctest --preset asan -L headless
+
+# The Windows build (64-bit), cross-compiled with MinGW-w64 and linked statically:
+# build-windows/bin/*.exe need nothing but Windows' own DLLs.
+windows:
+	@$(DEPS) windows
+	@cmake --preset windows >/dev/null
+	@cmake --build --preset windows -j $(JOBS)
+
+# The Windows build's tests under Wine, in a prefix of the build tree's own. Its replay is
+# held byte for byte to the Linux build's, so that one is built too.
+test-windows:
+	@$(DEPS) test
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default -j $(JOBS) --target replay
+	@cmake --preset windows >/dev/null
+	@cmake --build --preset windows -j $(JOBS)
+	@ctest --preset windows
 
 pictures: build
 	@./build/bin/mj_pictures assets
@@ -62,6 +81,6 @@ fuzz:
 	@$(DEPS) fuzz
 	@./scripts/fuzz.sh $(FUZZ_SECONDS)
 
-# The package lands in build-play/ and goes with it.
+# The package lands in build-play/ and goes with it, Wine's prefix in build-windows/.
 clean:
-	@rm -rf build build-asan build-release build-fuzz build-play
+	@rm -rf build build-asan build-release build-fuzz build-play build-windows

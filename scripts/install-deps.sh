@@ -7,12 +7,15 @@
 #   install-deps.sh package play, plus what makes the Debian package
 #   install-deps.sh bench   play, plus what the benchmarks run
 #   install-deps.sh fuzz    the rules' fuzzer: clang and its fuzzer runtime
+#   install-deps.sh windows the Windows build, cross-compiled: MinGW-w64 and NSIS
 set -euo pipefail
 
 use=${1:-play}
 
 play=(
   g++ cmake ninja-build make pkg-config
+  # the stored layout is read with nlohmann's JSON library, header-only
+  nlohmann-json3-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
   # the fallback font of the window (line height 13 at 11 pixels)
   fonts-dejavu-core
@@ -28,14 +31,20 @@ bus=(dbus-daemon)
 # clang's sanitizer and fuzzer runtime comes in a package named after clang's major
 # version, so it is chosen to match whatever clang Debian installs (see below)
 clang=(clang)
+# the Windows build: MinGW-w64's compiler with POSIX threads (std::thread and friends),
+# GoogleTest's sources to build the tests with it, NSIS for the installer
+windows=(cmake ninja-build make g++-mingw-w64-x86-64-posix googletest nsis)
+# running the Windows build's tests: Wine, and the fonts its window frames are drawn with
+wine=(wine wine64 fonts-wine)
 # the Debian package: CPack asks dpkg-shlibdeps for Depends and file which files are programs
 package=(dpkg-dev file)
 
 case "$use" in
   play) packages=("${play[@]}") ;;
+  windows) packages=("${windows[@]}" nlohmann-json3-dev) ;;
   package) packages=("${play[@]}" "${package[@]}") ;;
   bench) packages=("${play[@]}" "${headless[@]}" "${bus[@]}") ;;
-  fuzz) packages=(cmake ninja-build make "${clang[@]}") ;;
+  fuzz) packages=(cmake ninja-build make nlohmann-json3-dev "${clang[@]}") ;;
   test)
     packages=(
       "${play[@]}" "${headless[@]}" "${clang[@]}"
@@ -48,8 +57,10 @@ case "$use" in
       sway xwayland grim
       # the package checks: make it, lint it, validate its desktop entry and metadata
       "${package[@]}" lintian desktop-file-utils appstream
+      # the Windows build and its tests under Wine
+      "${windows[@]}" "${wine[@]}"
     ) ;;
-  *) echo "install-deps: unknown use '$use' (play, package, test, bench or fuzz)" >&2; exit 2 ;;
+  *) echo "install-deps: unknown use '$use' (play, package, test, bench, fuzz or windows)" >&2; exit 2 ;;
 esac
 
 installed() {

@@ -12,20 +12,15 @@
 #include "messages.h"
 #include "platform.h"
 #include "pictures.h"
+#include "title.h"
 #include "warm_up.h"
 
 namespace mj {
 
 QString ApplicationTitle(const QString& programPath) {
-    QString name = QFileInfo(programPath).fileName();
-    const qsizetype dot = name.indexOf(QLatin1Char('.'));
-    if (dot >= 0) {
-        name.truncate(dot);
-    }
-    if (name.size() > 1) {
-        name = name.left(1) + name.mid(1).toLower();
-    }
-    return name;
+    // Qt knows the lower case of every letter; the rule itself is the one every shell uses.
+    const auto lower = [](char32_t c) -> char32_t { return QChar::toLower(c); };
+    return QString::fromStdString(ApplicationTitle(programPath.toStdString(), lower));
 }
 
 bool HaveDisplay() {

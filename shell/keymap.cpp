@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include "key_filter.h"
+
 namespace mj {
 namespace {
 
@@ -112,8 +114,7 @@ TShiftState ShiftStateOf(const QKeyEvent& e) {
 }
 
 bool IsFocusNavigation(const QKeyEvent& e) {
-    const bool tab = e.key() == Qt::Key_Tab || e.key() == Qt::Key_Backtab;
-    return tab && !(e.modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    return !ReachesTheRules(VirtualKey(e), ShiftStateOf(e.modifiers()));
 }
 
 } // namespace mj

@@ -1,174 +1,177 @@
 #include "layout_loader.h"
 
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonParseError>
 #include <cmath>
 #include <limits>
+#include <nlohmann/json.hpp>
+#include <string>
 
 #include "form.h"
 
 namespace mj {
 namespace {
 
-[[noreturn]] void Fail(const QString& what) { throw ELayoutError(what.toStdString()); }
+using Json = nlohmann::json;
 
-QJsonValue Field(const QJsonObject& o, const char* key, const QString& owner) {
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (v.isUndefined()) {
-        Fail(owner + QStringLiteral(": missing ") + QLatin1String(key));
+[[noreturn]] void Fail(const std::string& what) { throw ELayoutError(what); }
+
+const Json& Field(const Json& o, const char* key, const std::string& owner) {
+    const auto it = o.find(key);
+    if (it == o.end()) {
+        Fail(owner + ": missing " + key);
     }
-    return v;
+    return *it;
 }
 
-QString Named(const QString& owner, const char* key) {
-    return owner + QStringLiteral(": ") + QLatin1String(key);
-}
+std::string Named(const std::string& owner, const char* key) { return owner + ": " + key; }
 
-int Int(const QJsonObject& o, const char* key, const QString& owner) {
-    const QJsonValue v = Field(o, key, owner);
-    const double d = v.toDouble();
-    if (!v.isDouble() || d != std::trunc(d)) {
-        Fail(Named(owner, key) + QStringLiteral(" is not an integer"));
+int Int(const Json& o, const char* key, const std::string& owner) {
+    const Json& v = Field(o, key, owner);
+    // Every JSON number counts, however it is written (2, 2.0, 2e0): a double holds them all.
+    const double d = v.is_number() ? v.get<double>() : 0.0;
+    if (!v.is_number() || d != std::trunc(d)) {
+        Fail(Named(owner, key) + " is not an integer");
     }
     // Converting a double beyond int's range is undefined, so the range comes first.
     if (d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max()) {
-        Fail(Named(owner, key) + QStringLiteral(" is out of range"));
+        Fail(Named(owner, key) + " is out of range");
     }
     return static_cast<int>(d);
 }
 
 // Densities, text heights and timer periods divide or schedule: zero or less cannot work.
-int PositiveInt(const QJsonObject& o, const char* key, const QString& owner) {
+int PositiveInt(const Json& o, const char* key, const std::string& owner) {
     const int n = Int(o, key, owner);
     if (n <= 0) {
-        Fail(Named(owner, key) + QStringLiteral(" must be above 0, not ") + QString::number(n));
+        Fail(Named(owner, key) + " must be above 0, not " + std::to_string(n));
     }
     return n;
 }
 
-bool Bool(const QJsonObject& o, const char* key, const QString& owner) {
-    const QJsonValue v = Field(o, key, owner);
-    if (!v.isBool()) {
-        Fail(Named(owner, key) + QStringLiteral(" is not a boolean"));
+bool Bool(const Json& o, const char* key, const std::string& owner) {
+    const Json& v = Field(o, key, owner);
+    if (!v.is_boolean()) {
+        Fail(Named(owner, key) + " is not a boolean");
     }
-    return v.toBool();
+    return v.get<bool>();
 }
 
-std::string Str(const QJsonObject& o, const char* key, const QString& owner) {
-    const QJsonValue v = Field(o, key, owner);
-    if (!v.isString()) {
-        Fail(Named(owner, key) + QStringLiteral(" is not a string"));
+std::string Str(const Json& o, const char* key, const std::string& owner) {
+    const Json& v = Field(o, key, owner);
+    if (!v.is_string()) {
+        Fail(Named(owner, key) + " is not a string");
     }
-    return v.toString().toStdString();
+    return v.get<std::string>();
 }
 
-TRect Bounds(const QJsonObject& o, const QString& owner) {
+TRect Bounds(const Json& o, const std::string& owner) {
     return {Int(o, "Left", owner), Int(o, "Top", owner), Int(o, "Width", owner),
             Int(o, "Height", owner)};
 }
 
-QJsonObject Object(const QJsonValue& v, const QString& owner) {
-    if (!v.isObject()) {
-        Fail(owner + QStringLiteral(" is not an object"));
+const Json& Object(const Json& v, const std::string& owner) {
+    if (!v.is_object()) {
+        Fail(owner + " is not an object");
     }
-    return v.toObject();
+    return v;
+}
+
+const Json& Array(const Json& v, const std::string& owner) {
+    if (!v.is_array()) {
+        Fail(owner + " is not an array");
+    }
+    return v;
+}
+
+// The parser's own words, without the library's bracketed exception name in front.
+std::string Reason(const Json::exception& e) {
+    const std::string what = e.what();
+    const auto close = what.find("] ");
+    return what.front() == '[' && close != std::string::npos ? what.substr(close + 2) : what;
 }
 
 } // namespace
 
-Layout ParseLayout(const QByteArray& json) {
-    QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &err);
-    if (err.error != QJsonParseError::NoError) {
-        Fail(QStringLiteral("layout is not valid JSON: ") + err.errorString());
+Layout ParseLayout(std::string_view json) {
+    Json doc;
+    try {
+        doc = Json::parse(json.begin(), json.end());
+    } catch (const Json::exception& e) {  // a syntax error, or a number beyond a double
+        Fail("layout is not valid JSON: " + Reason(e));
     }
-    const QJsonObject root = Object(doc.object(), QStringLiteral("layout"));
+    // A document that is a list holds no main window: it is refused for what it lacks.
+    if (doc.is_array()) {
+        doc = Json::object();
+    }
+    const Json& root = Object(doc, "layout");
     Layout l;
 
-    const QString formName = QStringLiteral("Form1");
-    const QJsonObject form = Object(Field(root, "Form1", QStringLiteral("layout")), formName);
-    l.Form.Name = formName.toStdString();
+    const std::string formName = "Form1";
+    const Json& form = Object(Field(root, "Form1", "layout"), formName);
+    l.Form.Name = formName;
     l.Form.ClassName = Str(form, "Class", formName);
     if (l.Form.ClassName != TForm1::ClassName) {
-        Fail(formName + QStringLiteral(": Class is ") + QString::fromStdString(l.Form.ClassName) +
-             QStringLiteral(", but the game builds ") + QLatin1String(TForm1::ClassName));
+        Fail(formName + ": Class is " + l.Form.ClassName + ", but the game builds " +
+             TForm1::ClassName);
     }
     l.Form.Caption = Str(form, "Caption", formName);
     l.Form.Bounds = Bounds(form, formName);
-    const QJsonObject font = Object(Field(form, "Font", formName), formName + QStringLiteral(".Font"));
-    l.Form.FontName = Str(font, "Name", formName + QStringLiteral(".Font"));
-    l.Form.FontHeight = PositiveInt(font, "Height", formName + QStringLiteral(".Font"));
+    const std::string fontName = formName + ".Font";
+    const Json& font = Object(Field(form, "Font", formName), fontName);
+    l.Form.FontName = Str(font, "Name", fontName);
+    l.Form.FontHeight = PositiveInt(font, "Height", fontName);
     l.Form.PixelsPerInch = PositiveInt(form, "PixelsPerInch", formName);
     l.Form.TextHeight = PositiveInt(form, "TextHeight", formName);
     l.Form.AutoScroll = Bool(form, "AutoScroll", formName);
     // The scene is larger than the window and the game always scrolls it.
     if (!l.Form.AutoScroll) {
-        Fail(formName + QStringLiteral(": AutoScroll must be true: the window always scrolls its content"));
+        Fail(formName + ": AutoScroll must be true: the window always scrolls its content");
     }
-    const QJsonObject events = Object(Field(form, "Events", formName), formName + QStringLiteral(".Events"));
-    for (auto it = events.begin(); it != events.end(); ++it) {
-        if (!it.value().isString()) {
-            Fail(formName + QStringLiteral(".Events: ") + it.key() + QStringLiteral(" is not a string"));
+    const std::string eventsName = formName + ".Events";
+    const Json& events = Object(Field(form, "Events", formName), eventsName);
+    for (const auto& [key, value] : events.items()) {
+        if (!value.is_string()) {
+            Fail(eventsName + ": " + key + " is not a string");
         }
-        l.Form.Events[it.key().toStdString()] = it.value().toString().toStdString();
+        l.Form.Events[key] = value.get<std::string>();
     }
 
-    const QJsonValue controls = Field(root, "Controls", QStringLiteral("layout"));
-    if (!controls.isArray()) {
-        Fail(QStringLiteral("layout: Controls is not an array"));
-    }
-    for (const QJsonValue& v : controls.toArray()) {
-        const QJsonObject c = Object(v, QStringLiteral("a control"));
-        const QString name = QString::fromStdString(Str(c, "Name", QStringLiteral("a control")));
+    for (const Json& v : Array(Field(root, "Controls", "layout"), "layout: Controls")) {
+        const Json& c = Object(v, "a control");
+        const std::string name = Str(c, "Name", "a control");
         const std::string cls = Str(c, "Class", name);
         if (cls == "TImage") {
-            l.Images.push_back({name.toStdString(), Bounds(c, name),
+            l.Images.push_back({name, Bounds(c, name),
                                 {Str(c, "Picture", name), Bool(c, "AutoSize", name),
                                  Bool(c, "Transparent", name)}});
         } else if (cls == "TLabel") {
-            l.Labels.push_back({name.toStdString(), Bounds(c, name), Str(c, "Caption", name),
-                                Bool(c, "AutoSize", name)});
+            l.Labels.push_back({name, Bounds(c, name), Str(c, "Caption", name), Bool(c, "AutoSize", name)});
         } else if (cls == "TProgressBar") {
             const int min = Int(c, "Min", name);
             const int max = Int(c, "Max", name);
             // A gauge fills in proportion to (Position - Min) / (Max - Min).
             if (max <= min) {
-                Fail(name + QStringLiteral(": Max (") + QString::number(max) +
-                     QStringLiteral(") must be above Min (") + QString::number(min) + QLatin1Char(')'));
+                Fail(name + ": Max (" + std::to_string(max) + ") must be above Min (" +
+                     std::to_string(min) + ")");
             }
-            l.ProgressBars.push_back({name.toStdString(), Bounds(c, name), min, max,
-                                      Int(c, "Position", name)});
+            l.ProgressBars.push_back({name, Bounds(c, name), min, max, Int(c, "Position", name)});
         } else {
-            Fail(name + QStringLiteral(": unknown class ") + QString::fromStdString(cls));
+            Fail(name + ": unknown class " + cls);
         }
-        l.ControlOrder.push_back(name.toStdString());
+        l.ControlOrder.push_back(name);
     }
 
-    const QJsonValue components = Field(root, "Components", QStringLiteral("layout"));
-    if (!components.isArray()) {
-        Fail(QStringLiteral("layout: Components is not an array"));
-    }
-    for (const QJsonValue& v : components.toArray()) {
-        const QJsonObject c = Object(v, QStringLiteral("a component"));
-        const QString name = QString::fromStdString(Str(c, "Name", QStringLiteral("a component")));
+    for (const Json& v : Array(Field(root, "Components", "layout"), "layout: Components")) {
+        const Json& c = Object(v, "a component");
+        const std::string name = Str(c, "Name", "a component");
         if (Str(c, "Class", name) != "TTimer") {
-            Fail(name + QStringLiteral(": unknown class"));
+            Fail(name + ": unknown class");
         }
-        l.Timers.push_back({name.toStdString(), PositiveInt(c, "Interval", name), Bool(c, "Enabled", name),
+        l.Timers.push_back({name, PositiveInt(c, "Interval", name), Bool(c, "Enabled", name),
                             Str(c, "OnTimer", name)});
     }
     return l;
 }
 
-Layout LoadStoredLayout(const QString& resource) {
-    QFile f(resource);
-    if (!f.open(QIODevice::ReadOnly)) {
-        Fail(QStringLiteral("cannot open the stored layout ") + resource);
-    }
-    return ParseLayout(f.readAll());
-}
+Layout LoadStoredLayout() { return ParseLayout(StoredLayoutJson()); }
 
 } // namespace mj

@@ -1,15 +1,19 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
+#include <string_view>
 
 #include "layout.h"
 
 namespace mj {
 
-// Reads the stored window layout. Throws ELayoutError naming what is wrong, so a broken
-// resource stops the program with a message instead of a half-built window.
-Layout ParseLayout(const QByteArray& json);
-Layout LoadStoredLayout(const QString& resource = QStringLiteral(":/layout.json"));
+// Reads a window layout from its JSON text. Throws ELayoutError naming what is wrong, so a
+// broken layout stops the program with a message instead of a half-built window.
+Layout ParseLayout(std::string_view json);
+
+// The layout built into the program, as its JSON text: nothing is read from disk at run time.
+std::string_view StoredLayoutJson();
+
+// ParseLayout of the built-in layout.
+Layout LoadStoredLayout();
 
 } // namespace mj

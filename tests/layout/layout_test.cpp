@@ -3,11 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -15,42 +14,32 @@
 
 namespace {
 
-QJsonObject StoredLayout() {
-    QFile f(QStringLiteral(":/layout.json"));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    return QJsonDocument::fromJson(f.readAll()).object();
-}
+using Json = nlohmann::json;
+
+Json StoredLayout() { return Json::parse(mj::StoredLayoutJson()); }
 
 // Sets `key` of the main window, or of the control or component called `owner`.
-std::function<void(QJsonObject&)> Set(const QString& owner, const QString& key, const QJsonValue& value) {
-    return [=](QJsonObject& root) {
-        if (owner == QLatin1String("Form1") || owner == QLatin1String("Form1.Font")) {
-            QJsonObject form = root[QStringLiteral("Form1")].toObject();
-            if (owner == QLatin1String("Form1")) {
-                form[key] = value;
-            } else {
-                QJsonObject font = form[QStringLiteral("Font")].toObject();
-                font[key] = value;
-                form[QStringLiteral("Font")] = font;
-            }
-            root[QStringLiteral("Form1")] = form;
+std::function<void(Json&)> Set(const std::string& owner, const std::string& key, const Json& value) {
+    return [=](Json& root) {
+        if (owner == "Form1") {
+            root["Form1"][key] = value;
+            return;
+        }
+        if (owner == "Form1.Font") {
+            root["Form1"]["Font"][key] = value;
             return;
         }
         for (const char* list : {"Controls", "Components"}) {
-            QJsonArray items = root[QLatin1String(list)].toArray();
-            for (qsizetype i = 0; i < items.size(); ++i) {
-                QJsonObject item = items[i].toObject();
-                if (item[QStringLiteral("Name")].toString() == owner) {
+            for (Json& item : root[list]) {
+                if (item["Name"] == owner) {
                     item[key] = value;
-                    items[i] = item;
                 }
             }
-            root[QLatin1String(list)] = items;
         }
     };
 }
 
-std::string Refusal(const QByteArray& json) {
+std::string Refusal(const std::string& json) {
     try {
         (void)mj::ParseLayout(json);
     } catch (const mj::ELayoutError& e) {
@@ -61,7 +50,7 @@ std::string Refusal(const QByteArray& json) {
 
 struct Broken {
     const char* what;
-    std::function<void(QJsonObject&)> change;
+    std::function<void(Json&)> change;
     const char* reason;  // empty: the layout is still good
 };
 
@@ -73,8 +62,11 @@ TEST(StoredLayout, BrokenVariantsAreRefusedWithTheirReason) {
         {"one past int's largest", Set("Image4", "Left", 2147483648.0), "Image4: Left is out of range"},
         {"int's largest", Set("Image4", "Left", 2147483647.0), ""},
         {"int's smallest", Set("Image4", "Left", -2147483648.0), ""},
+        {"one past int's largest, written whole", Set("Image4", "Left", 2147483648LL),
+         "Image4: Left is out of range"},
+        {"int's smallest, written whole", Set("Image4", "Left", -2147483648LL), ""},
         {"a fraction", Set("Label1", "Width", 1.5), "Label1: Width is not an integer"},
-        {"a number as text", Set("Label1", "Width", QStringLiteral("30")), "Label1: Width is not an integer"},
+        {"a number as text", Set("Label1", "Width", "30"), "Label1: Width is not an integer"},
         {"no density", Set("Form1", "PixelsPerInch", 0), "Form1: PixelsPerInch must be above 0, not 0"},
         {"no text height", Set("Form1", "TextHeight", 0), "Form1: TextHeight must be above 0, not 0"},
         {"a negative text height", Set("Form1", "TextHeight", -13), "TextHeight must be above 0, not -13"},
@@ -84,24 +76,27 @@ TEST(StoredLayout, BrokenVariantsAreRefusedWithTheirReason) {
         {"Max below Min", Set("ProgressBar1", "Max", -1), "ProgressBar1: Max (-1) must be above Min (0)"},
         {"Max equal to Min", Set("ProgressBar3", "Max", 0), "ProgressBar3: Max (0) must be above Min (0)"},
         {"Min above Max", Set("ProgressBar2", "Min", 11), "ProgressBar2: Max (10) must be above Min (11)"},
-        {"another window class", Set("Form1", "Class", QStringLiteral("TForm2")),
+        {"another window class", Set("Form1", "Class", "TForm2"),
          "Form1: Class is TForm2, but the game builds TForm1"},
         {"no scrolling", Set("Form1", "AutoScroll", false), "Form1: AutoScroll must be true"},
         {"scrolling as a number", Set("Form1", "AutoScroll", 1), "Form1: AutoScroll is not a boolean"},
-        {"an unknown control", Set("Image1", "Class", QStringLiteral("TButton")), "Image1: unknown class TButton"},
-        {"an unknown component", Set("Timer1", "Class", QStringLiteral("TThread")), "Timer1: unknown class"},
-        {"a missing field", [](QJsonObject& root) {
-             QJsonObject form = root[QStringLiteral("Form1")].toObject();
-             form.remove(QStringLiteral("Caption"));
-             root[QStringLiteral("Form1")] = form;
-         }, "Form1: missing Caption"},
-        {"no main window", [](QJsonObject& root) { root.remove(QStringLiteral("Form1")); }, "missing Form1"},
+        {"an unknown control", Set("Image1", "Class", "TButton"), "Image1: unknown class TButton"},
+        {"an unknown component", Set("Timer1", "Class", "TThread"), "Timer1: unknown class"},
+        {"a handler's name as a number", Set("Form1", "Events", Json{{"OnKeyDown", 1}}),
+         "Form1.Events: OnKeyDown is not a string"},
+        {"a font that is a number", Set("Form1", "Font", 3), "Form1.Font is not an object"},
+        {"a missing field", [](Json& root) { root["Form1"].erase("Caption"); }, "Form1: missing Caption"},
+        {"no main window", [](Json& root) { root.erase("Form1"); }, "missing Form1"},
+        {"no list of controls", [](Json& root) { root["Controls"] = Json::object(); },
+         "layout: Controls is not an array"},
+        {"no list of components", [](Json& root) { root["Components"] = 7; },
+         "layout: Components is not an array"},
     };
     for (const Broken& c : cases) {
         SCOPED_TRACE(c.what);
-        QJsonObject root = StoredLayout();
+        Json root = StoredLayout();
         c.change(root);
-        const std::string refusal = Refusal(QJsonDocument(root).toJson());
+        const std::string refusal = Refusal(root.dump());
         if (*c.reason == '\0') {
             EXPECT_EQ(refusal, "");
         } else {
@@ -112,12 +107,24 @@ TEST(StoredLayout, BrokenVariantsAreRefusedWithTheirReason) {
 
 TEST(StoredLayout, TextThatIsNoLayoutIsRefused) {
     EXPECT_NE(Refusal("{").find("not valid JSON"), std::string::npos);
+    EXPECT_NE(Refusal("{} x").find("not valid JSON"), std::string::npos);
+    // A number no double holds is no number the layout could use.
+    EXPECT_NE(Refusal(R"({"Form1": 1e400})").find("not valid JSON"), std::string::npos);
     EXPECT_NE(Refusal("[]").find("missing Form1"), std::string::npos);
     EXPECT_NE(Refusal(R"({"Form1": 3})").find("Form1 is not an object"), std::string::npos);
 }
 
 TEST(StoredLayout, TheStoredOneIsAccepted) {
-    EXPECT_EQ(Refusal(QJsonDocument(StoredLayout()).toJson()), "");
+    EXPECT_EQ(Refusal(StoredLayout().dump()), "");
+    EXPECT_EQ(Refusal(std::string(mj::StoredLayoutJson())), "");
+}
+
+// The program carries the layout file's text unchanged, to the last byte.
+TEST(StoredLayout, IsTheLayoutFileByteForByte) {
+    std::ifstream file(MJ_LAYOUT_FILE, std::ios::binary);
+    ASSERT_TRUE(file) << MJ_LAYOUT_FILE;
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(mj::StoredLayoutJson(), text);
 }
 
 } // namespace

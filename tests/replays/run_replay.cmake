@@ -1,6 +1,7 @@
-# Runs one golden replay: SCRIPT.in into REPLAY, compared with SCRIPT.out.
+# Runs one golden replay: SCRIPT.in into REPLAY (through EMULATOR, if given), compared with
+# SCRIPT.out byte for byte.
 string(REGEX REPLACE "\\.in$" ".out" expected_file "${SCRIPT}")
-execute_process(COMMAND ${REPLAY}
+execute_process(COMMAND ${EMULATOR} ${REPLAY}
   INPUT_FILE ${SCRIPT}
   OUTPUT_VARIABLE out
   ERROR_VARIABLE err

@@ -9,6 +9,14 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#endif
+
+#include "box_texts.h"
 #include "form.h"
 #include "layout_loader.h"
 
@@ -158,7 +166,7 @@ private:
         try {
             handler();
         } catch (const mj::EOutOfResources& e) {
-            Print(std::string("error ") + e.what() + ".");
+            Print("error " + mj::ErrorBoxText(e.what()));
         }
     }
 
@@ -220,6 +228,13 @@ private:
 } // namespace
 
 int main() {
+#ifdef _WIN32
+    // Byte for byte what the tool prints elsewhere: no "\r" added before each "\n", and no
+    // Ctrl+Z taken for the end of the input.
+    for (FILE* stream : {stdin, stdout, stderr}) {
+        _setmode(_fileno(stream), _O_BINARY);
+    }
+#endif
     std::ios::sync_with_stdio(false);
     try {
         Replay replay(std::cin);
