@@ -1,7 +1,5 @@
 #include "messages.h"
 
-#include <commctrl.h>
-
 #include <algorithm>
 #include <vector>
 
@@ -52,21 +50,12 @@ bool ModifierHeld() {
     return GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0;
 }
 
-// The dialog manager turns Enter into the default button and Esc into cancel before the
-// button sees them; with a modifier held the button claims those keys and ignores them.
-LRESULT CALLBACK PlainEnterOnly(HWND button, UINT message, WPARAM wParam, LPARAM lParam,
-                                UINT_PTR /*id*/, DWORD_PTR /*data*/) {
-    if (message == WM_GETDLGCODE && lParam != 0) {
-        const MSG* m = reinterpret_cast<const MSG*>(lParam);
-        if ((m->message == WM_KEYDOWN || m->message == WM_CHAR) &&
-            (m->wParam == VK_RETURN || m->wParam == VK_ESCAPE) && ModifierHeld()) {
-            return DefSubclassProc(button, message, wParam, lParam) | DLGC_WANTMESSAGE;
-        }
-    }
-    if (message == WM_NCDESTROY) {
-        RemoveWindowSubclass(button, PlainEnterOnly, 0);
-    }
-    return DefSubclassProc(button, message, wParam, lParam);
+// The dialog manager turns Enter into the default button and Esc into cancel whatever
+// modifiers are held; the box takes those two keys only with no Shift, Ctrl or Alt. A click,
+// the space bar on the button and the close box always dismiss it.
+bool ModifiedEnterOrEscape() {
+    const bool key = GetKeyState(VK_RETURN) < 0 || GetKeyState(VK_ESCAPE) < 0;
+    return key && ModifierHeld();
 }
 
 void LayOut(HWND box, LostBox& state) {
@@ -85,7 +74,6 @@ void LayOut(HWND box, LostBox& state) {
                               nullptr);
     SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
     SendMessageW(ok, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
-    SetWindowSubclass(ok, PlainEnterOnly, 0, 0);
 
     // Word-wrapped in at most half the screen's width; the sizes follow the message font
     // as the system's own boxes do (dialog units of that font).
@@ -121,7 +109,9 @@ void LayOut(HWND box, LostBox& state) {
     const int w = outer.right - outer.left;
     const int h = outer.bottom - outer.top;
     SetWindowPos(box, HWND_TOP, (screenW - w) / 2, (screenH - h) / 2, w, h, 0);
-    SetFocus(ok);
+    SendMessageW(box, DM_SETDEFID, IDOK, 0);
+    // Once the box is shown and active: the focus set now could be lost to its activation.
+    PostMessageW(box, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(ok), TRUE);
 }
 
 INT_PTR CALLBACK LostBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -135,6 +125,9 @@ INT_PTR CALLBACK LostBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lPara
     case WM_COMMAND:
         // IDCANCEL comes from Esc and from the close box.
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+            if (ModifiedEnterOrEscape()) {
+                return TRUE;
+            }
             reinterpret_cast<LostBox*>(GetWindowLongPtrW(box, DWLP_USER))->modal->Restore();
             EndDialog(box, IDOK);
             return TRUE;

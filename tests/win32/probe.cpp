@@ -115,13 +115,13 @@ int Main() {
     return 0;
 }
 
-BOOL CALLBACK PrintControl(HWND child, LPARAM) {
+BOOL CALLBACK PrintControl(HWND child, LPARAM focus) {
     RECT r{};
     GetWindowRect(child, &r);
     std::printf("control=%s|%s|%ld,%ld,%ld,%ld|0x%08lx|%d\n", ClassOf(child).c_str(),
                 Utf8(TextOf(child)).c_str(), r.left, r.top, r.right - r.left, r.bottom - r.top,
                 static_cast<unsigned long>(GetWindowLongW(child, GWL_STYLE)),
-                GetFocus() == child ? 1 : 0);
+                reinterpret_cast<HWND>(focus) == child ? 1 : 0);
     return TRUE;
 }
 
@@ -134,11 +134,11 @@ BOOL CALLBACK PrintBox(HWND w, LPARAM) {
     std::printf("box=%s\n", Utf8(TextOf(w)).c_str());
     PrintRect("box_rect", r);
     std::printf("box_style=0x%08lx\n", static_cast<unsigned long>(GetWindowLongW(w, GWL_STYLE)));
-    // The focus of another thread's window: attach to its input for the question.
-    const DWORD thread = GetWindowThreadProcessId(w, nullptr);
-    AttachThreadInput(GetCurrentThreadId(), thread, TRUE);
-    EnumChildWindows(w, PrintControl, 0);
-    AttachThreadInput(GetCurrentThreadId(), thread, FALSE);
+    // Where the keyboard focus of the box's thread is.
+    GUITHREADINFO gui{};
+    gui.cbSize = sizeof gui;
+    GetGUIThreadInfo(GetWindowThreadProcessId(w, nullptr), &gui);
+    EnumChildWindows(w, PrintControl, reinterpret_cast<LPARAM>(gui.hwndFocus));
     std::printf("end_box=1\n");
     return TRUE;
 }

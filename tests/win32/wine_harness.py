@@ -8,6 +8,7 @@ probe.exe, a small Windows program asking the same questions from outside the ga
 """
 
 import os
+import random
 import subprocess
 import sys
 import tempfile
@@ -42,6 +43,27 @@ class WineSession(h.Session):
         super().__enter__()
         self.env = wine_env(self.env, self.prefix)
         return self
+
+    def _start_x(self):
+        """Xvfb on a display number of its own, far above the ones that X servers picking the
+        lowest free number take: those come and go while a Wine test runs for minutes, and a
+        display number freed and taken again must never be this test's."""
+        w, hgt = self.screen
+        for _ in range(50):
+            number = random.randrange(400, 900)
+            if os.path.exists(f"/tmp/.X{number}-lock") or \
+                    os.path.exists(f"/tmp/.X11-unix/X{number}"):
+                continue
+            self.xvfb = self.spawn(["Xvfb", f":{number}", "-screen", "0", f"{w}x{hgt}x24",
+                                    "-nolisten", "tcp", "-noreset"],
+                                   log="xvfb.log", env=dict(os.environ))
+            socket = f"/tmp/.X11-unix/X{number}"
+            if h.wait_for(lambda: os.path.exists(socket) or self.xvfb.poll() is not None, 20,
+                          what="Xvfb to listen") and self.xvfb.poll() is None:
+                self.display = f":{number}"
+                self.env = h.desktop_env(self.tmp, self.display)
+                return
+        raise h.TestFailure("no free display for Xvfb: " + h.tail(self.xvfb))
 
     def __exit__(self, *exc):
         # Wine's server and the desktop process outlive the programs: end them with the test.
@@ -114,7 +136,7 @@ class WineSession(h.Session):
         if len(found) == 1:
             x, y, _, _ = self.geometry(found[0])
             return found[0], (win[0] - x, win[1] - y, win[2], win[3])
-        return self.desktop_window(), win
+        return "root", win
 
     # The methods the Linux tests' play() needs, on the client area `win` (x, y, w, h).
 
