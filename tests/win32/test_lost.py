@@ -19,13 +19,10 @@ import time
 import wine_harness as w
 from wine_harness import h
 from harness import check
-from test_window import title_of
 
 LOST = "-------------Verloren-----------"
 FIGURE = (250, 320)
 FRONT = FIGURE[0] + 76
-SS_TYPEMASK, SS_ICON = 0x1F, 0x03
-BS_TYPEMASK, BS_DEFPUSHBUTTON = 0x0F, 0x01
 WS_CAPTION, WS_SYSMENU, WS_THICKFRAME = 0x00C00000, 0x00080000, 0x00040000
 WS_MINIMIZEBOX, WS_MAXIMIZEBOX = 0x00020000, 0x00010000
 DISMISS = {"Return": "Return", "Escape": "Escape", "space": "space"}
@@ -35,61 +32,9 @@ def lives(s):
     return w.gauges(s.probe("main"))[0][6]
 
 
-def boxes(s):
-    """The dialog boxes showing: title, rectangle, style and controls."""
-    lines = s.wine(s.probe_exe, "boxes").splitlines()
-    out, box, screen = [], None, None
-    for line in lines:
-        key, _, value = line.strip().partition("=")
-        if key == "screen":
-            screen = w.ints(value)
-        elif key == "box":
-            box = {"title": value, "controls": []}
-        elif key == "box_rect":
-            box["rect"] = w.ints(value)
-        elif key == "box_style":
-            box["style"] = int(value, 16)
-        elif key == "control":
-            cls, text, rect, style, focused = value.split("|")
-            box["controls"].append({"class": cls.lower(), "text": text, "rect": w.ints(rect),
-                                    "style": int(style, 16), "focused": focused == "1"})
-        elif key == "end_box":
-            out.append(box)
-    return out, screen
-
-
-def centre(rect):
-    x, y, width, height = rect
-    return (2 * x + width) / 2, (2 * y + height) / 2
-
-
-def check_box(box, screen, title, text, icon):
-    """A message box as the system lays one out: the text, one OK button (default, with the
-    focus) centred below it, an icon or none; the box centred on the screen."""
-    check(box["title"] == title, f"the box is titled {box['title']!r}, want {title!r}")
-    statics = [c for c in box["controls"] if c["class"] == "static"]
-    buttons = [c for c in box["controls"] if c["class"] == "button"]
-    texts = [c for c in statics if c["style"] & SS_TYPEMASK != SS_ICON]
-    icons = [c for c in statics if c["style"] & SS_TYPEMASK == SS_ICON]
-    check([c["text"] for c in texts] == [text],
-          f"the box says {[c['text'] for c in texts]}, want {text!r}")
-    check(len(icons) == (1 if icon else 0),
-          f"the box shows {len(icons)} icons, want {1 if icon else 0}")
-    check([b["text"] for b in buttons] == ["OK"], f"the box's buttons: {buttons}")
-    ok = buttons[0]
-    check(ok["style"] & BS_TYPEMASK == BS_DEFPUSHBUTTON, "OK is not the default button")
-    check(ok["focused"], "OK does not have the focus")
-    label = texts[0]["rect"]
-    check(ok["rect"][1] >= label[1] + label[3], "the button is not below the text")
-    bx, by = centre(box["rect"])
-    check(abs(bx - screen[0] / 2) <= 1 and abs(by - screen[1] / 2) <= 1,
-          f"the box at {box['rect']} is not centred on the {screen} screen")
-    return ok, label
-
-
 def test(args):
     pics = h.Pictures(args.assets)
-    title = title_of(args.game)
+    title = w.title_of(args.game)
     with w.WineSession(args.prefix, args.probe) as s:
         game = s.start_game(args.game)
         facts = s.main_window(game)
@@ -120,16 +65,16 @@ def test(args):
         s.keys("space", "space")
 
         try:
-            listed, screen = h.wait_for(lambda: (lambda b: b if b[0] else None)(boxes(s)), 15,
+            listed, screen = h.wait_for(lambda: (lambda b: b if b[0] else None)(w.boxes(s)), 15,
                                         what="the lost box")
         except h.TestFailure:
             raise h.TestFailure(f"no lost box after two more space bars: {lives(s)} lives "
                                 f"left, the monster at {h.monster_at(s, win, pics)[1]}")
         check(len(listed) == 1, f"{len(listed)} boxes show")
         box = listed[0]
-        ok, label = check_box(box, screen, title, LOST, icon=False)
-        bx, _ = centre(box["rect"])
-        okx, _ = centre(ok["rect"])
+        ok, label = w.check_box(box, screen, title, LOST, icon=False)
+        bx, _ = w.centre(box["rect"])
+        okx, _ = w.centre(ok["rect"])
         check(abs(okx - bx) <= 1, f"the button at {ok['rect']} is not centred in {box['rect']}")
         style = box["style"]
         check(style & WS_CAPTION == WS_CAPTION and style & WS_SYSMENU,
@@ -152,7 +97,7 @@ def test(args):
         s.keys("Right", "Left", "Up", "shift+Return", "ctrl+Return", "shift+Escape")
         h.wait_for(lambda: h.monster_at(s, win, pics)[1][0] != before, 5,
                    what="the monster to walk on under the box")
-        still, _ = boxes(s)
+        still, _ = w.boxes(s)
         check(len(still) == 1, "Enter or Esc with Shift or Ctrl held dismissed the box")
         check(h.locate(pics.figure, s.shot(win), [h.MUZZLE]) == FIGURE,
               "a key under the box moved the figure")

@@ -27,13 +27,6 @@ RANGES = (1001, 697)
 LINE = 8
 
 
-def title_of(program):
-    """The application's title by the rule: file name, cut at the first dot, all but the
-    first character in lower case."""
-    name = os.path.basename(program).split(".", 1)[0]
-    return name[:1] + name[1:].lower()
-
-
 def gauge_places(facts):
     return [g[:4] for g in w.gauges(facts)]
 
@@ -47,7 +40,7 @@ def check_start(s, facts, game):
     check(style & WS_CLIPCHILDREN, "Form1 paints over its children")
     check(facts["state"] == ["normal"], f"Form1 starts {facts['state']}")
     check(facts["foreground"] == ["1"], "Form1 is not the active window at start")
-    want = title_of(game)
+    want = w.title_of(game)
     check(facts.get("owner_title") == [want],
           f"the task bar entry carries {facts.get('owner_title')}, want {want!r}")
     check(facts.get("owner_toolwindow") == ["0"] and facts.get("owner_owner") == ["0"],

@@ -174,6 +174,69 @@ def gauges(facts):
     return [ints(g) for g in facts.get("gauge", [])]
 
 
+SS_TYPEMASK, SS_ICON = 0x1F, 0x03
+BS_TYPEMASK, BS_DEFPUSHBUTTON = 0x0F, 0x01
+
+
+def title_of(program):
+    """The application's title by the rule: file name, cut at the first dot, all but the
+    first character in lower case."""
+    name = os.path.basename(program).split(".", 1)[0]
+    return name[:1] + name[1:].lower()
+
+
+def boxes(s):
+    """The dialog boxes showing: title, rectangle, style and controls."""
+    lines = s.wine(s.probe_exe, "boxes").splitlines()
+    out, box, screen = [], None, None
+    for line in lines:
+        key, _, value = line.strip().partition("=")
+        if key == "screen":
+            screen = ints(value)
+        elif key == "box":
+            box = {"title": value, "controls": []}
+        elif key == "box_rect":
+            box["rect"] = ints(value)
+        elif key == "box_style":
+            box["style"] = int(value, 16)
+        elif key == "control":
+            cls, text, rect, style, focused = value.split("|")
+            box["controls"].append({"class": cls.lower(), "text": text, "rect": ints(rect),
+                                    "style": int(style, 16), "focused": focused == "1"})
+        elif key == "end_box":
+            out.append(box)
+    return out, screen
+
+
+def centre(rect):
+    x, y, width, height = rect
+    return (2 * x + width) / 2, (2 * y + height) / 2
+
+
+def check_box(box, screen, title, text, icon):
+    """A message box as the system lays one out: the text, one OK button (default, with the
+    focus) centred below it, an icon or none; the box centred on the screen."""
+    h.check(box["title"] == title, f"the box is titled {box['title']!r}, want {title!r}")
+    statics = [c for c in box["controls"] if c["class"] == "static"]
+    buttons = [c for c in box["controls"] if c["class"] == "button"]
+    texts = [c for c in statics if c["style"] & SS_TYPEMASK != SS_ICON]
+    icons = [c for c in statics if c["style"] & SS_TYPEMASK == SS_ICON]
+    h.check([c["text"] for c in texts] == [text],
+          f"the box says {[c['text'] for c in texts]}, want {text!r}")
+    h.check(len(icons) == (1 if icon else 0),
+          f"the box shows {len(icons)} icons, want {1 if icon else 0}")
+    h.check([b["text"] for b in buttons] == ["OK"], f"the box's buttons: {buttons}")
+    ok = buttons[0]
+    h.check(ok["style"] & BS_TYPEMASK == BS_DEFPUSHBUTTON, "OK is not the default button")
+    h.check(ok["focused"], "OK does not have the focus")
+    label = texts[0]["rect"]
+    h.check(ok["rect"][1] >= label[1] + label[3], "the button is not below the text")
+    bx, by = centre(box["rect"])
+    h.check(abs(bx - screen[0] / 2) <= 1 and abs(by - screen[1] / 2) <= 1,
+          f"the box at {box['rect']} is not centred on the {screen} screen")
+    return ok, label
+
+
 def replay_program(session, linux_replay, replay_exe):
     """The rules driver: the Linux build's when there is one (it gives the same bytes as the
     Windows one, and starts at once), else the Windows build's under Wine."""
