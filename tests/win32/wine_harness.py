@@ -252,21 +252,21 @@ def replay_program(session, linux_replay, replay_exe):
     return script
 
 
-def arguments():
+def argument_parser():
     import argparse
     p = argparse.ArgumentParser()
-    p.add_argument("--game", required=True, help="the Windows game")
+    p.add_argument("--game", help="the Windows game")
     p.add_argument("--probe", required=True, help="probe.exe")
     p.add_argument("--prefix", required=True, help="the Wine prefix make_prefix.py made")
     p.add_argument("--assets", required=True, help="folder with the game's pictures")
     p.add_argument("--replay", help="the Linux build's rules driver, where it is built")
     p.add_argument("--replay-exe", help="the Windows build's rules driver")
     p.add_argument("--case", help="which of the script's groups of cases to run")
-    return p.parse_args()
+    return p
 
 
-def main(test):
-    args = arguments()
+def main(test, parser=None):
+    args = (parser or argument_parser()).parse_args()
     try:
         test(args)
     except h.TestFailure as e:
