@@ -95,8 +95,11 @@ def test(args):
         # While it shows the monster walks on, and keys reach nothing behind it.
         _, (before, _) = h.monster_at(s, win, pics)
         s.keys("Right", "Left", "Up", "shift+Return", "ctrl+Return", "shift+Escape")
-        h.wait_for(lambda: h.monster_at(s, win, pics)[1][0] != before, 5,
-                   what="the monster to walk on under the box")
+        def walked_on():
+            check(game.poll() is None, "a key under the box (Right, Left, Up, or Enter or Esc "
+                  "with Shift or Ctrl held) dismissed it: the game ended")
+            return h.monster_at(s, win, pics)[1][0] != before
+        h.wait_for(walked_on, 5, what="the monster to walk on under the box")
         still, _ = w.boxes(s)
         check(len(still) == 1, "Enter or Esc with Shift or Ctrl held dismissed the box")
         check(h.locate(pics.figure, s.shot(win), [h.MUZZLE]) == FIGURE,

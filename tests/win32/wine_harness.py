@@ -67,11 +67,13 @@ class WineSession(h.Session):
 
     def __exit__(self, *exc):
         # Wine's server and the desktop process outlive the programs: end them with the test.
-        try:
-            subprocess.run(["wineserver", "-k"], env=self.env, timeout=30,
-                           stdin=subprocess.DEVNULL, capture_output=True)
-        except (OSError, subprocess.TimeoutExpired):
-            pass
+        # The next test's programs must not find this server on its way out: wait for its end.
+        for argv in (["wineserver", "-k"], ["wineserver", "-w"]):
+            try:
+                subprocess.run(argv, env=self.env, timeout=30, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            except (OSError, subprocess.TimeoutExpired):
+                pass
         return super().__exit__(*exc)
 
     def start_game(self, exe, args=(), name="game"):
@@ -113,7 +115,10 @@ class WineSession(h.Session):
             if proc is not None and proc.poll() is not None:
                 raise h.TestFailure(f"the game ended with status {proc.returncode} before "
                                     f"Form1 showed: {h.tail(proc)}")
-            facts = self.probe("main")
+            try:
+                facts = self.probe("main")
+            except h.TestFailure:
+                return None  # Wine still starting its desktop: asked again
             return facts if facts.get("found") == ["1"] and facts.get("visible") == ["1"] else None
         return h.wait_for(shown, timeout, interval=0.3, what="the window Form1 to show")
 
