@@ -4,9 +4,14 @@
 //   probe main      the main window "Form1": outer rect, client area on the screen, its
 //                   scroll bars, state, owner (the task bar entry) and its gauges
 //   probe boxes     every dialog box showing: title, place, and its controls
-//   probe show max|restore
+//   probe show max|restore|restore-entry
 //                   asks the main window to be maximised or restored, as its frame's
-//                   buttons would
+//                   buttons would, or the program's task bar entry to be restored, as a
+//                   click on it would
+//   probe start SHOW PROGRAM
+//                   starts PROGRAM asking for its window to be shown as SHOW says (a
+//                   ShowWindow code, as a shortcut or a starting program passes it), waits
+//                   for it and returns its exit status
 //   probe text FACE HEIGHT TEXT
 //                   TEXT drawn in that font (character height in pixels) as rows of
 //                   '#' (ink) and '.' (paper), for comparing with the labels on screen
@@ -190,14 +195,35 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (what == L"show" && argc == 3) {
         HWND w = FindWindowW(L"TForm1", L"Form1");
+        if (w != nullptr && std::wstring(argv[2]) == L"restore-entry") {
+            HWND owner = GetWindow(w, GW_OWNER);
+            return owner != nullptr && PostMessageW(owner, WM_SYSCOMMAND, SC_RESTORE, 0) ? 0 : 1;
+        }
         const bool max = std::wstring(argv[2]) == L"max";
         return w != nullptr && PostMessageW(w, WM_SYSCOMMAND, max ? SC_MAXIMIZE : SC_RESTORE, 0)
                    ? 0
                    : 1;
     }
+    if (what == L"start" && argc == 4) {
+        STARTUPINFOW start{};
+        start.cb = sizeof start;
+        start.dwFlags = STARTF_USESHOWWINDOW;
+        start.wShowWindow = static_cast<WORD>(_wtoi(argv[2]));
+        PROCESS_INFORMATION process{};
+        std::wstring command = std::wstring(L"\"") + argv[3] + L"\"";
+        if (!CreateProcessW(argv[3], command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                            &start, &process)) {
+            std::fprintf(stderr, "cannot start the program: error %lu\n", GetLastError());
+            return 125;
+        }
+        WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD status = 0;
+        GetExitCodeProcess(process.hProcess, &status);
+        return static_cast<int>(status);
+    }
     if (what == L"text" && argc == 5) {
         return Text(argv[2], _wtoi(argv[3]), argv[4]);
     }
-    std::fprintf(stderr, "usage: probe main | boxes | show max|restore | text FACE HEIGHT TEXT\n");
+    std::fprintf(stderr, "usage: probe main | boxes | show max|restore|restore-entry | start SHOW PROGRAM | text FACE HEIGHT TEXT\n");
     return 2;
 }
