@@ -4,8 +4,9 @@
 //   probe main      the main window "Form1": outer rect, client area on the screen, its
 //                   scroll bars, state, owner (the task bar entry) and its gauges
 //   probe boxes     every dialog box showing: title, place, and its controls
-//   probe show max|restore|restore-entry
-//                   asks the main window to be maximised or restored, as its frame's
+//   probe menus     how many menus (the system menu among them) are open
+//   probe show max|min|restore|restore-entry
+//                   asks the main window to be maximised, minimised or restored, as its frame's
 //                   buttons would, or the program's task bar entry to be restored, as a
 //                   click on it would
 //   probe start SHOW PROGRAM
@@ -193,16 +194,24 @@ int wmain(int argc, wchar_t** argv) {
     if (what == L"boxes") {
         return Boxes();
     }
+    if (what == L"menus") {
+        int open = 0;
+        for (HWND m = FindWindowExW(nullptr, nullptr, L"#32768", nullptr); m != nullptr;
+             m = FindWindowExW(nullptr, m, L"#32768", nullptr)) {
+            open += IsWindowVisible(m) ? 1 : 0;
+        }
+        std::printf("menus=%d\n", open);
+        return 0;
+    }
     if (what == L"show" && argc == 3) {
         HWND w = FindWindowW(L"TForm1", L"Form1");
         if (w != nullptr && std::wstring(argv[2]) == L"restore-entry") {
             HWND owner = GetWindow(w, GW_OWNER);
             return owner != nullptr && PostMessageW(owner, WM_SYSCOMMAND, SC_RESTORE, 0) ? 0 : 1;
         }
-        const bool max = std::wstring(argv[2]) == L"max";
-        return w != nullptr && PostMessageW(w, WM_SYSCOMMAND, max ? SC_MAXIMIZE : SC_RESTORE, 0)
-                   ? 0
-                   : 1;
+        const std::wstring how = argv[2];
+        const WPARAM command = how == L"max" ? SC_MAXIMIZE : how == L"min" ? SC_MINIMIZE : SC_RESTORE;
+        return w != nullptr && PostMessageW(w, WM_SYSCOMMAND, command, 0) ? 0 : 1;
     }
     if (what == L"start" && argc == 4) {
         STARTUPINFOW start{};
@@ -224,6 +233,6 @@ int wmain(int argc, wchar_t** argv) {
     if (what == L"text" && argc == 5) {
         return Text(argv[2], _wtoi(argv[3]), argv[4]);
     }
-    std::fprintf(stderr, "usage: probe main | boxes | show max|restore|restore-entry | start SHOW PROGRAM | text FACE HEIGHT TEXT\n");
+    std::fprintf(stderr, "usage: probe main | boxes | menus | show max|min|restore|restore-entry | start SHOW PROGRAM | text FACE HEIGHT TEXT\n");
     return 2;
 }

@@ -122,6 +122,33 @@ def check_scrolling(s, game, pics):
     print("bars hide in the maximised window, the scene unscrolled")
 
 
+def check_system_keys(s, game):
+    """Alt+Space opens the window's system menu after the rules saw the keys; Esc closes it."""
+    check(s.probe("menus")["menus"] == ["0"], "a menu is open before Alt+Space")
+    s.keys("alt+space")
+    h.wait_for(lambda: s.probe("menus")["menus"] == ["1"], 10,
+               what="Alt+Space to open the system menu")
+    s.keys("Escape", "Escape")
+    h.wait_for(lambda: s.probe("menus")["menus"] == ["0"], 10, what="Esc to close the menu")
+    check(game.poll() is None, "the game ended on Alt+Space")
+    print("Alt+Space: the system menu opened, Esc closed it")
+
+
+def check_minimise(s):
+    """Minimising the window minimises the program's task bar entry; restoring the entry shows
+    the window again as it was."""
+    s.wine(s.probe_exe, "show", "min")
+    f = h.wait_for(lambda: (lambda f: f if f["visible"] == ["0"] else None)(s.probe("main")),
+                   10, what="the window to go with the minimised entry")
+    check(f.get("owner_state") == ["minimised"], f"the entry is {f.get('owner_state')}")
+    s.wine(s.probe_exe, "show", "restore-entry")
+    f = h.wait_for(lambda: (lambda f: f if f["visible"] == ["1"] else None)(s.probe("main")),
+                   10, what="the window to show with the restored entry")
+    check(f["state"] == ["normal"] and w.ints(f["window"][0]) == OUTER,
+          f"restored as {f['state']} at {f['window']}")
+    print("minimised with its task bar entry, and restored with it")
+
+
 def figure_at(s, win, pics):
     return h.locate(pics.figure, s.shot(win), [h.MUZZLE])
 
@@ -140,6 +167,8 @@ def test(args):
         linux.play(s, win, pics, replay)
         check(game.poll() is None, f"the game ended by itself: {h.tail(game)}")
         check_scrolling(s, game, pics)
+        check_system_keys(s, game)
+        check_minimise(s)
         s.keys("alt+F4")
         status = h.wait_exit(game, 20, "Alt+F4")
         check(status == 0, f"the game ended with status {status} on Alt+F4, want 0")
