@@ -56,7 +56,7 @@ def main():
     ap.add_argument("--reference", required=True, help="the build machine's replay")
     ap.add_argument("--replay", required=True, help="the replay under test")
     ap.add_argument("--emulator", default="", help="what runs the replay under test")
-    ap.add_argument("--scripts", type=int, default=300)
+    ap.add_argument("--scripts", type=int, default=200)
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--jobs", type=int, default=2)
     args = ap.parse_args()

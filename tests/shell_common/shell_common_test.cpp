@@ -1,14 +1,19 @@
 // The shell logic every window system shares: the title a program path gives, which
-// key-downs reach the rules, the error box's sentence.
+// key-downs reach the rules, the error box's sentence, the scroll bars, the density rule.
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include <climits>
+
 #include "box_texts.h"
+#include "density.h"
 #include "form.h"
 #include "key_filter.h"
+#include "scroll.h"
 #include "title.h"
 
 namespace {
@@ -49,6 +54,13 @@ TEST(ApplicationTitle, FromTheProgramPath) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(mj::ApplicationTitle(c.path, mj::LowerCaseLatin1, c.style), c.title);
     }
+}
+
+// The path ends where its view ends, even inside a character: the bytes after are not its.
+TEST(ApplicationTitle, ACharacterCutOffByThePathsEndStaysCut) {
+    const std::string_view whole = "/x/AB\xE2\x82\xAC";  // ends in the euro sign
+    EXPECT_EQ(mj::ApplicationTitle(whole.substr(0, whole.size() - 1), mj::LowerCaseLatin1, PathStyle::Posix),
+              "Ab\xE2\x82");
 }
 
 // The window system's lowering is the one used, for every character after the first and
@@ -92,6 +104,63 @@ TEST(KeyFilter, TabAloneOrWithShiftNeverReachesTheRules) {
 TEST(BoxTexts, TheErrorBoxStatesTheReasonAsASentence) {
     EXPECT_EQ(mj::ErrorBoxText(mj::EOutOfResources().what()), "Nicht genügend Timer verfügbar.");
     EXPECT_EQ(mj::ErrorBoxText(""), ".");
+}
+
+struct BarsCase {
+    const char* what;
+    int rangeX, rangeY, width, height;
+    bool horizontal, vertical;
+    int extentX, extentY;
+};
+
+// A client area of 100 x 100 and bars 10 thick: one bar taking room can call up the other.
+TEST(ScrollBars, EachBarShowsOnlyWhileItsContentExceedsTheRoomLeft) {
+    const std::vector<BarsCase> cases = {
+        {"content fits", 100, 100, 100, 100, false, false, 100, 100},
+        {"too wide only, the bar taking room below", 150, 90, 100, 100, true, false, 100, 90},
+        {"too wide, and then too tall for what is left", 150, 95, 100, 100, true, true, 90, 90},
+        {"too tall, and then too wide for what is left", 95, 150, 100, 100, true, true, 90, 90},
+        {"too tall, still narrow enough beside the bar", 90, 150, 100, 100, false, true, 90, 100},
+        {"both", 150, 150, 100, 100, true, true, 90, 90},
+        {"a window smaller than a bar", 150, 150, 5, 5, true, true, 0, 0},
+    };
+    for (const BarsCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const mj::ScrollState s = mj::LayOutScrollBars(c.rangeX, c.rangeY, c.width, c.height, 10, 10);
+        EXPECT_EQ(s.Horizontal.Visible, c.horizontal);
+        EXPECT_EQ(s.Vertical.Visible, c.vertical);
+        EXPECT_EQ(s.Horizontal.Extent, c.extentX);
+        EXPECT_EQ(s.Vertical.Extent, c.extentY);
+        EXPECT_EQ(s.Horizontal.Range, c.rangeX);
+        EXPECT_EQ(s.Horizontal.Maximum(), c.rangeX > c.extentX ? c.rangeX - c.extentX : 0);
+    }
+}
+
+struct ScaleCase {
+    const char* what;
+    mj::TRect in;
+    int num, den;
+    mj::TRect out;
+};
+
+TEST(Density, BoundsScaleEdgeByEdge) {
+    const std::vector<ScaleCase> cases = {
+        {"the design density", {40, 16, 41, 17}, 96, 96, {40, 16, 41, 17}},
+        {"twice as dense", {40, 16, 41, 17}, 192, 96, {80, 32, 82, 34}},
+        // 1.25 and 2.5 round to 1 and 3: the width is the edges' difference, not 1.25 rounded.
+        {"a width from the scaled edges", {1, 1, 1, 1}, 120, 96, {1, 1, 2, 2}},
+        {"its neighbour starts where it ends", {2, 2, 1, 1}, 120, 96, {3, 3, 1, 1}},
+        {"a negative edge rounds away from zero", {-1, -3, 2, 2}, 120, 96, {-1, -4, 2, 3}},
+        {"edges saturated, not overflowed", {INT_MAX, INT_MIN, 1, 1}, 2, 1, {INT_MAX, INT_MIN, 2, 2}},
+    };
+    for (const ScaleCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const mj::TRect r = mj::ScaleBounds(c.in, c.num, c.den);
+        EXPECT_EQ(r.Left, c.out.Left);
+        EXPECT_EQ(r.Top, c.out.Top);
+        EXPECT_EQ(r.Width, c.out.Width);
+        EXPECT_EQ(r.Height, c.out.Height);
+    }
 }
 
 } // namespace

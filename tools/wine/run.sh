@@ -36,7 +36,8 @@ if [ ! -f "$prefix/.made" ]; then
   (
     flock 9
     if [ ! -f "$prefix/.made" ]; then
-      wineboot -i >/dev/null 2>&1
+      # Headless: nothing of it needs a display, and on a desktop it would show a window.
+      env -u DISPLAY -u WAYLAND_DISPLAY wineboot -i >/dev/null 2>&1
       # wineboot returns before the prefix is written out; its server's end says it is.
       wineserver -w
       touch "$prefix/.made"
