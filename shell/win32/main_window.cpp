@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "box_texts.h"
@@ -13,9 +15,14 @@
 namespace mj::win32 {
 namespace {
 
+// Nothing bounds an element: its far edges may lie beyond what a LONG holds.
+LONG Edge(long long v) {
+    return static_cast<LONG>(std::clamp<long long>(v, LONG_MIN, LONG_MAX));
+}
+
 RECT ToRect(const TRect& r) {
-    return {r.Left, r.Top, static_cast<LONG>(static_cast<long long>(r.Left) + r.Width),
-            static_cast<LONG>(static_cast<long long>(r.Top) + r.Height)};
+    return {r.Left, r.Top, Edge(static_cast<long long>(r.Left) + r.Width),
+            Edge(static_cast<long long>(r.Top) + r.Height)};
 }
 
 bool Meets(const RECT& a, const RECT& b) {
