@@ -64,14 +64,17 @@ void LayOut(HWND box, LostBox& state) {
     SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
     state.font = CreateFontIndirectW(&metrics.lfMessageFont);
 
+    // The button is a group of its own, so the arrow keys never move the focus off it.
+    HWND ok = CreateWindowExW(0, L"BUTTON", L"OK",
+                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON,
+                              0, 0, 0, 0, box,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDOK)), nullptr,
+                              nullptr);
     HWND label = CreateWindowExW(0, L"STATIC", state.text->c_str(),
-                                 WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0, box,
+                                 WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT | SS_NOPREFIX,
+                                 0, 0, 0, 0, box,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(TextId)), nullptr,
                                  nullptr);
-    HWND ok = CreateWindowExW(0, L"BUTTON", L"OK",
-                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0, 0, 0,
-                              box, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDOK)), nullptr,
-                              nullptr);
     SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
     SendMessageW(ok, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
 
