@@ -2,7 +2,7 @@
 # optimised game and starts it; `make test` installs the test tools too, builds the
 # developers' Debug build and runs every test, the Windows build's under Wine among them.
 # `make windows` cross-builds the game for Windows.
-.PHONY: all build play run package test test-asan windows test-windows pictures screenshot bench fuzz clean
+.PHONY: all build play run package test test-asan windows windows-package test-windows pictures screenshot bench fuzz clean
 
 JOBS ?= 2
 DEPS := ./scripts/install-deps.sh
@@ -60,6 +60,12 @@ windows:
 	@cmake --preset windows >/dev/null
 	@cmake --build --preset windows -j $(JOBS)
 
+# What a Windows player downloads, made by CPack: build-windows/monsterjagd-<version>-win64.zip
+# (the game and a read-me) and build-windows/monsterjagd-<version>-win64-setup.exe (a 64-bit
+# NSIS installer).
+windows-package: windows
+	@cmake --build --preset windows -j $(JOBS) --target package
+
 # The Windows build's tests under Wine, in a prefix of the build tree's own. Its replay is
 # held byte for byte to the Linux build's, so that one is built too.
 test-windows:
@@ -68,6 +74,7 @@ test-windows:
 	@cmake --build --preset default -j $(JOBS) --target replay
 	@cmake --preset windows >/dev/null
 	@cmake --build --preset windows -j $(JOBS)
+	@cmake --build --preset windows -j $(JOBS) --target package
 	@ctest --preset windows
 
 pictures: build

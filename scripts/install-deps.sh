@@ -30,8 +30,9 @@ bus=(dbus-daemon)
 # version, so it is chosen to match whatever clang Debian installs (see below)
 clang=(clang)
 # the Windows build: MinGW-w64's compiler with POSIX threads (std::thread and friends),
-# GoogleTest's sources to build the tests with it, NSIS for the installer
-windows=(cmake ninja-build make g++-mingw-w64-x86-64-posix googletest nsis)
+# GoogleTest's sources to build the tests with it, NSIS for the installer, Python for the
+# icon packed at build time
+windows=(cmake ninja-build make g++-mingw-w64-x86-64-posix googletest nsis python3)
 # running the Windows build's tests: Wine, and the fonts its window frames are drawn with
 wine=(wine wine64 fonts-wine)
 # the Debian package: CPack asks dpkg-shlibdeps for Depends and file which files are programs

@@ -1,0 +1,176 @@
+#include "app.h"
+
+#include <commctrl.h>
+
+#include <memory>
+
+#include "layout_loader.h"
+#include "main_window.h"
+#include "messages.h"
+#include "text.h"
+#include "title.h"
+
+namespace mj::win32 {
+namespace {
+
+char32_t SystemLowerCase(char32_t c) {
+    if (c > 0xFFFF) {
+        return c;  // beyond one UTF-16 unit: left as it is
+    }
+    wchar_t unit = static_cast<wchar_t>(c);
+    CharLowerBuffW(&unit, 1);
+    return unit;
+}
+
+// The program's entry in the task bar and the task switcher: a window of no size that
+// carries the application's title and owns the main window, so that the entry shows the
+// title rather than the main window's caption. Minimising the main window minimises it,
+// restoring it shows the main window again.
+class ApplicationWindow {
+public:
+    static constexpr const wchar_t* ClassName = L"MonsterjagdApplication";
+
+    ApplicationWindow(HINSTANCE instance, const std::wstring& title) {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = instance;
+        wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+        wc.lpszClassName = ClassName;
+        RegisterClassExW(&wc);
+        const int x = GetSystemMetrics(SM_CXSCREEN) / 2;
+        const int y = GetSystemMetrics(SM_CYSCREEN) / 2;
+        window_ = CreateWindowExW(0, ClassName, title.c_str(),
+                                  WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, x, y, 0, 0,
+                                  nullptr, nullptr, instance, this);
+    }
+    ~ApplicationWindow() {
+        if (IsWindow(window_)) {
+            DestroyWindow(window_);
+        }
+    }
+    ApplicationWindow(const ApplicationWindow&) = delete;
+    ApplicationWindow& operator=(const ApplicationWindow&) = delete;
+
+    HWND Handle() const { return window_; }
+
+    void Show(StartState state, HWND main) {
+        main_ = main;
+        // Not ShowWindow: the first ShowWindow of the process may take the starting
+        // program's wish, which is meant for the main window.
+        SetWindowPos(window_, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        switch (state) {
+        case StartState::Maximised:
+            ShowWindow(main_, SW_SHOWMAXIMIZED);
+            break;
+        case StartState::MinimisedInactive:
+            // The main window shows, in the normal state, once the entry is restored.
+            ShowWindow(window_, SW_SHOWMINNOACTIVE);
+            break;
+        case StartState::Normal:
+            ShowWindow(main_, SW_SHOWNORMAL);
+            break;
+        }
+        if (state != StartState::MinimisedInactive) {
+            SetForegroundWindow(main_);
+        }
+    }
+
+private:
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_NCCREATE) {
+            const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+            SetWindowLongPtrW(window, GWLP_USERDATA,
+                              reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        }
+        auto* self = reinterpret_cast<ApplicationWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (self == nullptr || self->main_ == nullptr || !IsWindow(self->main_)) {
+            return DefWindowProcW(window, message, wParam, lParam);
+        }
+        return self->Handle(message, wParam, lParam);
+    }
+
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+        switch (message) {
+        case WM_SYSCOMMAND:
+            switch (wParam & 0xFFF0) {
+            case SC_CLOSE:
+                PostMessageW(main_, WM_CLOSE, 0, 0);
+                return 0;
+            case SC_RESTORE: {
+                const LRESULT r = DefWindowProcW(window_, message, wParam, lParam);
+                if (!IsWindowVisible(main_)) {
+                    ShowWindow(main_, SW_SHOW);
+                }
+                SetForegroundWindow(main_);
+                return r;
+            }
+            default:
+                break;
+            }
+            break;
+        case WM_ACTIVATE:
+            // The entry itself is never where the player types: the main window is.
+            if (LOWORD(wParam) != WA_INACTIVE && !IsIconic(window_) && IsWindowVisible(main_) &&
+                IsWindowEnabled(main_)) {
+                SetActiveWindow(main_);
+                return 0;
+            }
+            break;
+        default:
+            break;
+        }
+        return DefWindowProcW(window_, message, wParam, lParam);
+    }
+
+    HWND window_ = nullptr;
+    HWND main_ = nullptr;
+};
+
+} // namespace
+
+StartState StartStateFor(int showCommand) {
+    switch (showCommand) {
+    case SW_SHOWMAXIMIZED: return StartState::Maximised;
+    case SW_SHOWMINNOACTIVE: return StartState::MinimisedInactive;
+    default: return StartState::Normal;
+    }
+}
+
+std::wstring ProgramTitle() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n < path.size()) {
+            path.resize(n);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    return Widen(ApplicationTitle(Narrow(path), SystemLowerCase, PathStyle::Windows));
+}
+
+int RunGame(HINSTANCE instance, int showCommand) {
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS};
+    InitCommonControlsEx(&controls);
+    const std::wstring title = ProgramTitle();
+    try {
+        ApplicationWindow application(instance, title);
+        MainWindow::Register(instance);
+        MainWindow window(instance, LoadStoredLayout(), title, application.Handle());
+        application.Show(StartStateFor(showCommand), window.Handle());
+        MSG msg{};
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        // Only a broken build gets here: the layout or a picture is missing from it.
+        ShowErrorBox(title, Widen(e.what()));
+        return 1;
+    }
+}
+
+} // namespace mj::win32
