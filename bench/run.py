@@ -28,10 +28,12 @@ IDLE_INSTANCES = 6
 class Xvfb:
     """A private X server on the first free display, told back by -displayfd."""
 
+    SCREEN = "1280x1024x24"
+
     def __enter__(self):
         read_end, write_end = os.pipe()
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.SCREEN,
              "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)

@@ -30,22 +30,7 @@ SCREEN = (3840, 2160)
 
 
 class BigXvfb(run.Xvfb):
-    def __enter__(self):
-        read_end, write_end = os.pipe()
-        self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-             f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        number = b""
-        with os.fdopen(read_end, "rb") as pipe:
-            while not number.endswith(b"\n"):
-                chunk = pipe.read(1)
-                if not chunk:
-                    raise RuntimeError("Xvfb ended before it named its display")
-                number += chunk
-        self.display = ":" + number.decode().strip()
-        return self
+    SCREEN = f"{SCREEN[0]}x{SCREEN[1]}x24"
 
 
 def cpu_ns(pids):

@@ -271,18 +271,6 @@ def argument_parser():
 
 
 def main(test, parser=None):
-    args = (parser or argument_parser()).parse_args()
-    try:
-        test(args)
-    except h.TestFailure as e:
-        print(f"FAIL: {e}", file=sys.stderr)
-        sys.exit(1)
-    except SystemExit:
-        raise
-    except BaseException:
-        import traceback
-        traceback.print_exc()
-        sys.exit(1)
-    print("PASS")
+    h.main(test, parser or argument_parser())
 
 

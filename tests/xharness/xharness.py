@@ -63,7 +63,7 @@ def wait_for(predicate, timeout, interval=0.05, what="condition"):
         time.sleep(interval)
 
 
-def arguments():
+def argument_parser():
     p = argparse.ArgumentParser()
     p.add_argument("--game", required=True, help="the game's binary")
     p.add_argument("--replay", required=True, help="the headless rules driver")
@@ -71,12 +71,13 @@ def arguments():
     p.add_argument("--shell-tests", help="the window shell's widget tests")
     p.add_argument("--case", help="which of the script's groups of cases to run")
     p.add_argument("--seed", type=int, default=1, help="seed of the random choices")
-    return p.parse_args()
+    return p
 
 
-def main(test):
-    """Runs test(args) and turns its outcome into the exit status CTest reads."""
-    args = arguments()
+def main(test, parser=None):
+    """Runs test(args) and turns its outcome into the exit status CTest reads; `parser`
+    reads the arguments where a script takes others than these."""
+    args = (parser or argument_parser()).parse_args()
     try:
         test(args)
     except TestFailure as e:
