@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
+#include <vector>
 
 #include "probe.h"
 
@@ -21,6 +23,13 @@ int main(int argc, char** argv) {
     label.move(40, 0);
 
     std::vector<long long> ticks;
+    std::vector<long long> busy;
+    std::vector<long long> wait;
+    // Only while timing: its work at every sleep of the loop would weigh on the idle figures.
+    std::unique_ptr<mjbench::LoopWatch> watch;
+    if (options.mode == mjbench::Mode::Timers) {
+        watch = std::make_unique<mjbench::LoopWatch>();
+    }
     QTimer timer;
     // The game's timers are precise ones; the floor should tick the same way.
     timer.setTimerType(Qt::PreciseTimer);
@@ -30,6 +39,8 @@ int main(int argc, char** argv) {
             return;
         }
         ticks.push_back(mjbench::NowNs());
+        busy.push_back(watch->BusyNs());
+        wait.push_back(watch->WaitNs());
         if (static_cast<int>(ticks.size()) > options.count) {
             QCoreApplication::quit();
         }
@@ -53,6 +64,8 @@ int main(int argc, char** argv) {
     const int rc = QApplication::exec();
     if (options.mode == mjbench::Mode::Timers) {
         report.Add("tick_ns", ticks);
+        report.Add("tick_busy_ns", busy);
+        report.Add("tick_wait_ns", wait);
         report.Print();
     }
     return rc;

@@ -32,8 +32,11 @@ constexpr int ShotInterval = 530;
 class RecordingTimers final : public mj::QtTimerPort {
 public:
     mj::MainWindow* window = nullptr;
+    const mjbench::LoopWatch* watch = nullptr;
     std::vector<long long> patrolTicks;
     std::vector<long long> beamLifetimes;
+    // For each tick and beam: the loop's own work and its wait for a CPU ahead of it.
+    std::vector<long long> tickBusy, tickWait, beamBusy, beamWait;
     long long lastShot = 0;  // 0 while no beam is out
 
 protected:
@@ -45,14 +48,20 @@ protected:
 
     void timerEvent(QTimerEvent* event) override {
         const long long now = mjbench::NowNs();
+        const long long busy = watch != nullptr ? watch->BusyNs() : 0;
+        const long long wait = watch != nullptr ? watch->WaitNs() : 0;
         const int interval = intervalOf_.value(event->timerId());
         const int beamBefore = window != nullptr ? window->Form().Image3.Width() : 0;
         QtTimerPort::timerEvent(event);
         if (interval == PatrolInterval) {
             patrolTicks.push_back(now);
+            tickBusy.push_back(busy);
+            tickWait.push_back(wait);
         } else if (interval == BeamInterval && window != nullptr && beamBefore > 0 &&
                    window->Form().Image3.Width() == 0 && lastShot != 0) {
             beamLifetimes.push_back(now - lastShot);
+            beamBusy.push_back(busy);
+            beamWait.push_back(wait);
             lastShot = 0;
         }
     }
@@ -142,7 +151,10 @@ int Run(const mjbench::Options& options, const QString& title) {
 
     QTimer shooter;
     int shots = 0;
+    std::unique_ptr<mjbench::LoopWatch> watch;
     if (options.mode == mjbench::Mode::Timers) {
+        watch = std::make_unique<mjbench::LoopWatch>();
+        recorder.watch = watch.get();
         shooter.setTimerType(Qt::PreciseTimer);
         shooter.setInterval(ShotInterval);
         QObject::connect(&shooter, &QTimer::timeout, [&] {
@@ -170,6 +182,10 @@ int Run(const mjbench::Options& options, const QString& title) {
     if (options.mode == mjbench::Mode::Timers) {
         report.Add("tick_ns", recorder.patrolTicks);
         report.Add("beam_ns", recorder.beamLifetimes);
+        report.Add("tick_busy_ns", recorder.tickBusy);
+        report.Add("tick_wait_ns", recorder.tickWait);
+        report.Add("beam_busy_ns", recorder.beamBusy);
+        report.Add("beam_wait_ns", recorder.beamWait);
         report.Print();
     }
     return rc;

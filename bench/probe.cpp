@@ -1,5 +1,6 @@
 #include "probe.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPaintEvent>
@@ -7,6 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace mjbench {
 
@@ -132,6 +136,51 @@ std::string& Report::Field(const std::string& key) {
 void Report::Print() const {
     std::printf("{%s}\n", body_.c_str());
     std::fflush(stdout);
+}
+
+namespace {
+
+long long ThreadCpuNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
+}
+
+} // namespace
+
+LoopWatch::LoopWatch()
+    : schedstat_(open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC)) {
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+            &LoopWatch::Slept, Qt::DirectConnection);
+    Slept();
+}
+
+LoopWatch::~LoopWatch() {
+    if (schedstat_ >= 0) {
+        close(schedstat_);
+    }
+}
+
+void LoopWatch::Slept() {
+    cpuAtSleep_ = ThreadCpuNs();
+    queuedAtSleep_ = RunQueueNs();
+}
+
+long long LoopWatch::BusyNs() const { return ThreadCpuNs() - cpuAtSleep_; }
+
+long long LoopWatch::WaitNs() const { return RunQueueNs() - queuedAtSleep_; }
+
+// The second figure of the scheduler's account: nanoseconds spent runnable on a run queue.
+long long LoopWatch::RunQueueNs() const {
+    char text[128];
+    const ssize_t n = schedstat_ >= 0 ? pread(schedstat_, text, sizeof text - 1, 0) : -1;
+    if (n <= 0) {
+        return 0;
+    }
+    text[n] = '\0';
+    long long onCpu = 0;
+    long long queued = 0;
+    return std::sscanf(text, "%lld %lld", &onCpu, &queued) == 2 ? queued : 0;
 }
 
 void WaitUntilPainted(QWidget& widget) {

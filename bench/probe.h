@@ -80,6 +80,30 @@ private:
     std::string body_;
 };
 
+// Where the time before a timer's handler went, to tell a late tick the program caused
+// from one the machine caused: the CPU time the event loop's thread has spent since it last
+// went to sleep (the program's own work ahead of the handler), and the time it has waited,
+// runnable, for a CPU over the same span (the scheduler's). Whatever lateness neither covers
+// passed before the thread was woken at all: the timer's rounding, the kernel, the host.
+class LoopWatch final : public QObject {
+public:
+    LoopWatch();
+    ~LoopWatch() override;
+    LoopWatch(const LoopWatch&) = delete;
+    LoopWatch& operator=(const LoopWatch&) = delete;
+
+    long long BusyNs() const;
+    long long WaitNs() const;
+
+private:
+    void Slept();
+    long long RunQueueNs() const;
+
+    int schedstat_ = -1;
+    long long cpuAtSleep_ = 0;
+    long long queuedAtSleep_ = 0;
+};
+
 // Processes events until the widget has had its first paint, so what is timed after it
 // is not the window coming up.
 void WaitUntilPainted(QWidget& widget);

@@ -239,15 +239,36 @@ def timers(programs, display, ticks, shots):
                 p.kill()
                 p.wait()
 
-    def tick_errors(stamps):
-        return [abs((b - a) / 1e6 - 200.0) for a, b in zip(stamps, stamps[1:])]
+    def tick_errors(report):
+        # The game runs on until its last beam is timed; only the asked-for ticks count.
+        stamps = report["tick_ns"][:ticks + 1]
+        errors, blame = [], []
+        for i, (a, b) in enumerate(zip(stamps, stamps[1:])):
+            errors.append(abs((b - a) / 1e6 - 200.0))
+            # A long interval is the later tick's lateness, a short one the earlier's.
+            late = i + 1 if b - a >= 200_000_000 else i
+            blame.append((report["tick_busy_ns"][late] / 1e6, report["tick_wait_ns"][late] / 1e6))
+        return errors, blame
 
-    # The game runs on until its last beam is timed; only the asked-for ticks count.
+    game_tick, game_tick_blame = tick_errors(results["game"])
+    base_tick, base_tick_blame = tick_errors(results["baseline"])
+    game = results["game"]
     return {
-        "game_tick": tick_errors(results["game"]["tick_ns"][:ticks + 1]),
-        "game_beam": [abs(ns / 1e6 - 100.0) for ns in results["game"]["beam_ns"]],
-        "baseline_tick": tick_errors(results["baseline"]["tick_ns"][:ticks + 1]),
+        "game_tick": game_tick,
+        "game_tick_blame": game_tick_blame,
+        "game_beam": [abs(ns / 1e6 - 100.0) for ns in game["beam_ns"]],
+        "game_beam_blame": [(b / 1e6, w / 1e6)
+                            for b, w in zip(game["beam_busy_ns"], game["beam_wait_ns"])],
+        "baseline_tick": base_tick,
+        "baseline_tick_blame": base_tick_blame,
     }
+
+
+def worst(errors, blame):
+    """The worst timer event and where its time went before the handler ran."""
+    i = max(range(len(errors)), key=errors.__getitem__)
+    busy, wait = blame[i]
+    return f"{errors[i]:.3f}: own work {busy:.3f}, wait for a CPU {wait:.3f}"
 
 
 def keys(programs, count):
@@ -379,6 +400,11 @@ def main(argv):
         "-", "median, p99 <= 2 ms", timer_ok)
     note("  beam lifetime vs 100 ms", "ms", fmt(beam, 3) + f" p99 {p99(beam):.3f}", "-", "-",
          "(same bar)")
+    note("  the worst tick, and before its handler", "ms",
+         worst(tick, tim["game_tick_blame"]), worst(btick, tim["baseline_tick_blame"]), "-",
+         "(no bar: the rest passed before the wake-up)")
+    note("  the worst beam, and before its handler", "ms",
+         worst(beam, tim["game_beam_blame"]), "-", "-", "(no bar: as above)")
 
     # memory: against the scene floor, which holds the same pictures and widgets
     g, s = statistics.median(mem["game"]), statistics.median(mem["scene"])
