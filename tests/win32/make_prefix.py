@@ -3,7 +3,10 @@
 build tree whose programs all open in one virtual desktop of a fixed size, so that Wine
 draws the windows' frames itself and a window's outer rectangle is Windows' own.
 
-    make_prefix.py PREFIX
+    make_prefix.py PREFIX [DPI]
+
+DPI, where given, is the screen density the prefix's user has chosen in the display
+settings (96 when not given).
 """
 
 import os
@@ -18,6 +21,7 @@ from wine_harness import DESKTOP, wine_env  # noqa: E402
 
 def main():
     prefix = os.path.abspath(sys.argv[1])
+    dpi = int(sys.argv[2]) if len(sys.argv) > 2 else None
     stamp = os.path.join(prefix, ".mj-ready")
     if os.path.exists(stamp):
         print(f"prefix ready: {prefix}")
@@ -39,6 +43,12 @@ def main():
         "/f")
     run("wine", "reg", "add", r"HKCU\Software\Wine\Explorer\Desktops", "/v", "Default", "/d",
         f"{DESKTOP[0]}x{DESKTOP[1]}", "/f")
+    if dpi is not None:
+        # Where the display settings keep the user's choice, and the older place Wine
+        # also reads it from.
+        for key in (r"HKCU\Control Panel\Desktop", r"HKCC\Software\Fonts"):
+            run("wine", "reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d",
+                str(dpi), "/f")
     run("wineserver", "-w")
     with open(stamp, "w") as f:
         f.write("ready\n")

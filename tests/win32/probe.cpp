@@ -16,6 +16,11 @@
 //   probe text FACE HEIGHT TEXT
 //                   TEXT drawn in that font (character height in pixels) as rows of
 //                   '#' (ink) and '.' (paper), for comparing with the labels on screen
+//   probe menumode  whether the main window's thread is in a menu's modal loop (the
+//                   keyboard then goes to the menu, not to the window)
+//   probe face R G B
+//                   sets the system's 3-D face colour, as the display settings would
+//   probe dpi       the screen's density in dots per inch
 
 #include <windows.h>
 
@@ -184,6 +189,35 @@ int Text(const wchar_t* face, int height, const wchar_t* text) {
     return 0;
 }
 
+int MenuMode() {
+    HWND w = FindWindowW(L"TForm1", L"Form1");
+    GUITHREADINFO gui{};
+    gui.cbSize = sizeof gui;
+    if (w == nullptr || !GetGUIThreadInfo(GetWindowThreadProcessId(w, nullptr), &gui)) {
+        return 1;
+    }
+    std::printf("menumode=%d\n", (gui.flags & GUI_INMENUMODE) != 0 ? 1 : 0);
+    return 0;
+}
+
+// Every window is told of the change and repainted, as when the user picks other colours.
+int SetFace(int r, int g, int b) {
+    const int element = COLOR_3DFACE;
+    const COLORREF colour = RGB(r, g, b);
+    if (!SetSysColors(1, &element, &colour)) {
+        return 1;
+    }
+    std::printf("face=%06lx\n", static_cast<unsigned long>(GetSysColor(COLOR_3DFACE)));
+    return 0;
+}
+
+int Dpi() {
+    HDC screen = GetDC(nullptr);
+    std::printf("dpi=%d,%d\n", GetDeviceCaps(screen, LOGPIXELSX), GetDeviceCaps(screen, LOGPIXELSY));
+    ReleaseDC(nullptr, screen);
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -232,6 +266,15 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (what == L"text" && argc == 5) {
         return Text(argv[2], _wtoi(argv[3]), argv[4]);
+    }
+    if (what == L"menumode") {
+        return MenuMode();
+    }
+    if (what == L"face" && argc == 5) {
+        return SetFace(_wtoi(argv[2]), _wtoi(argv[3]), _wtoi(argv[4]));
+    }
+    if (what == L"dpi") {
+        return Dpi();
     }
     std::fprintf(stderr, "usage: probe main | boxes | menus | show max|min|restore|restore-entry | start SHOW PROGRAM | text FACE HEIGHT TEXT\n");
     return 2;
