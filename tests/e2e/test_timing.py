@@ -76,29 +76,34 @@ def periods(args, pics):
         s.focus(win)
         h.grab_monster(s, win, pics)
         rect, strip = beam_strip(args, pics)
-
-        lifetimes = shot_lifetimes(s, win, rect, strip)
-        shown = ", ".join(f"{t * 1000:.0f}" for t in lifetimes)
-        print(f"shots lasted {shown} ms")
-        check(any(h.period_fits(t, h.SHOT_PERIOD) for t in lifetimes),
-              f"no shot of {len(lifetimes)} lasted about 100 ms: {shown} ms")
-
-        spans = []
-        for _ in range(ATTEMPTS):
-            steps, took, lefts = patrol_steps(s, win, pics)
-            fit, (low, high) = h.ticks_fit(steps, took, h.PATROL_PERIOD)
-            spans.append(f"{steps} in {took:.2f} s")
-            print(f"monster: {steps} steps in {took:.2f} s ({lefts[0]} -> {lefts[-1]}), "
-                  f"{low:.1f} to {high:.1f} fit 200 ms")
-            # Steps come late under load but never early: too many is wrong at once.
-            check(steps <= high, f"the monster walked {steps} steps in {took:.2f} s: faster "
-                                 f"than a step per 200 ms")
-            if fit:
-                break
-        else:
-            raise h.TestFailure(f"the monster walked too slowly for a step per 200 ms in "
-                                f"every span: {'; '.join(spans)}")
+        check_periods(s, win, rect, strip, pics)
         check(game.poll() is None, f"the game ended by itself: {h.tail(game)}")
+
+
+def check_periods(s, win, rect, strip, pics):
+    """Shots and patrol steps timed on the window `win` (the beam's place `rect` in it),
+    which shows the start scene and has the keyboard focus. Shared with the Windows build's
+    test."""
+    lifetimes = shot_lifetimes(s, win, rect, strip)
+    shown = ", ".join(f"{t * 1000:.0f}" for t in lifetimes)
+    print(f"shots lasted {shown} ms")
+    check(any(h.period_fits(t, h.SHOT_PERIOD) for t in lifetimes),
+          f"no shot of {len(lifetimes)} lasted about 100 ms: {shown} ms")
+
+    spans = []
+    for _ in range(ATTEMPTS):
+        steps, took, lefts = patrol_steps(s, win, pics)
+        fit, (low, high) = h.ticks_fit(steps, took, h.PATROL_PERIOD)
+        spans.append(f"{steps} in {took:.2f} s")
+        print(f"monster: {steps} steps in {took:.2f} s ({lefts[0]} -> {lefts[-1]}), "
+              f"{low:.1f} to {high:.1f} fit 200 ms")
+        # Steps come late under load but never early: too many is wrong at once.
+        check(steps <= high, f"the monster walked {steps} steps in {took:.2f} s: faster "
+                             f"than a step per 200 ms")
+        if fit:
+            return
+    raise h.TestFailure(f"the monster walked too slowly for a step per 200 ms in "
+                        f"every span: {'; '.join(spans)}")
 
 
 def out_of_sight(args, pics, how):
@@ -166,26 +171,33 @@ def out_of_sight(args, pics, how):
         else:
             s.xlib().destroy(cover)
 
-        # The first pictures may show what the window system left there before the game
-        # repaints; none may show the beam.
-        end = time.monotonic() + AFTER_SHOWN
-        while time.monotonic() < end:
-            shot, _ = s.grab(win, rect)
-            check(shot is None or shot.data != strip,
-                  f"the beam shows after the window was {how} for {HIDDEN_FOR} s: the shot "
-                  f"did not expire meanwhile")
-        after, (left1, _), _ = h.grab_monster(s, win, pics, tries=100)
-
-        ticks = h.follows_patrol([left0, left1])
-        check(ticks is not None, f"the monster left its patrol path: {left0} -> {left1}")
-        steps = ticks[1] - ticks[0]
-        fit, (low, high) = h.ticks_fit(steps, after - before, h.PATROL_PERIOD)
-        print(f"monster {left0} -> {left1}: {steps} steps in {after - before:.2f} s "
-              f"({low:.1f} to {high:.1f} fit)")
-        check(fit, f"the monster walked {steps} steps in {after - before:.2f} s with the window "
-                   f"{how} for {HIDDEN_FOR} s of them: {low:.1f} to {high:.1f} fit a step per "
-                   f"200 ms")
+        check_expired(s, win, rect, strip, pics, how, left0, before)
         check(game.poll() is None, f"the game ended by itself: {h.tail(game)}")
+
+
+def check_expired(s, win, rect, strip, pics, how, left0, before):
+    """Once the window shows again after being out of sight for a while: the shot fired
+    before has expired meanwhile and the monster has walked on as the time allows, from
+    Left left0 seen at the moment before. Shared with the Windows build's test."""
+    # The first pictures may show what the window system left there before the game
+    # repaints; none may show the beam.
+    end = time.monotonic() + AFTER_SHOWN
+    while time.monotonic() < end:
+        shot, _ = s.grab(win, rect)
+        check(shot is None or shot.data != strip,
+              f"the beam shows after the window was {how} for {HIDDEN_FOR} s: the shot "
+              f"did not expire meanwhile")
+    after, (left1, _), _ = h.grab_monster(s, win, pics, tries=100)
+
+    ticks = h.follows_patrol([left0, left1])
+    check(ticks is not None, f"the monster left its patrol path: {left0} -> {left1}")
+    steps = ticks[1] - ticks[0]
+    fit, (low, high) = h.ticks_fit(steps, after - before, h.PATROL_PERIOD)
+    print(f"monster {left0} -> {left1}: {steps} steps in {after - before:.2f} s "
+          f"({low:.1f} to {high:.1f} fit)")
+    check(fit, f"the monster walked {steps} steps in {after - before:.2f} s with the window "
+               f"{how} for {HIDDEN_FOR} s of them: {low:.1f} to {high:.1f} fit a step per "
+               f"200 ms")
 
 
 def test(args):

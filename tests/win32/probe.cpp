@@ -21,6 +21,9 @@
 //   probe face R G B
 //                   sets the system's 3-D face colour, as the display settings would
 //   probe dpi       the screen's density in dots per inch
+//   probe cover X Y W H MS
+//                   a window of one colour of the probe's own over that rectangle of the
+//                   screen, active, for MS milliseconds
 
 #include <windows.h>
 
@@ -218,6 +221,41 @@ int Dpi() {
     return 0;
 }
 
+LRESULT CALLBACK CoverProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_TIMER) {
+        DestroyWindow(w);
+        return 0;
+    }
+    if (message == WM_DESTROY) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(w, message, wParam, lParam);
+}
+
+int Cover(int x, int y, int width, int height, int ms) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = CoverProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hbrBackground = CreateSolidBrush(RGB(0x30, 0x50, 0xA0));
+    wc.lpszClassName = L"MjProbeCover";
+    RegisterClassW(&wc);
+    HWND w = CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"cover", WS_POPUP | WS_VISIBLE, x,
+                             y, width, height, nullptr, nullptr, wc.hInstance, nullptr);
+    if (w == nullptr) {
+        return 1;
+    }
+    SetForegroundWindow(w);
+    SetTimer(w, 1, static_cast<UINT>(ms), nullptr);
+    std::printf("covered=1\n");
+    std::fflush(stdout);
+    MSG msg{};
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        DispatchMessageW(&msg);
+    }
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -272,6 +310,10 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (what == L"face" && argc == 5) {
         return SetFace(_wtoi(argv[2]), _wtoi(argv[3]), _wtoi(argv[4]));
+    }
+    if (what == L"cover" && argc == 7) {
+        return Cover(_wtoi(argv[2]), _wtoi(argv[3]), _wtoi(argv[4]), _wtoi(argv[5]),
+                     _wtoi(argv[6]));
     }
     if (what == L"dpi") {
         return Dpi();
