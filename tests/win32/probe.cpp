@@ -18,8 +18,6 @@
 //                   '#' (ink) and '.' (paper), for comparing with the labels on screen
 //   probe menumode  whether the main window's thread is in a menu's modal loop (the
 //                   keyboard then goes to the menu, not to the window)
-//   probe face R G B
-//                   sets the system's 3-D face colour, as the display settings would
 //   probe dpi       the screen's density in dots per inch
 //   probe cover X Y W H MS
 //                   a window of one colour of the probe's own over that rectangle of the
@@ -203,17 +201,6 @@ int MenuMode() {
     return 0;
 }
 
-// Every window is told of the change and repainted, as when the user picks other colours.
-int SetFace(int r, int g, int b) {
-    const int element = COLOR_3DFACE;
-    const COLORREF colour = RGB(r, g, b);
-    if (!SetSysColors(1, &element, &colour)) {
-        return 1;
-    }
-    std::printf("face=%06lx\n", static_cast<unsigned long>(GetSysColor(COLOR_3DFACE)));
-    return 0;
-}
-
 int Dpi() {
     HDC screen = GetDC(nullptr);
     std::printf("dpi=%d,%d\n", GetDeviceCaps(screen, LOGPIXELSX), GetDeviceCaps(screen, LOGPIXELSY));
@@ -307,9 +294,6 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (what == L"menumode") {
         return MenuMode();
-    }
-    if (what == L"face" && argc == 5) {
-        return SetFace(_wtoi(argv[2]), _wtoi(argv[3]), _wtoi(argv[4]));
     }
     if (what == L"cover" && argc == 7) {
         return Cover(_wtoi(argv[2]), _wtoi(argv[3]), _wtoi(argv[4]), _wtoi(argv[5]),
