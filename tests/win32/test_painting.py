@@ -89,6 +89,8 @@ def check_gauge_above(s, win, pics, replay, codes):
     shot = s.shot(win)
     now = shot.crop(gx, gy, gw, gh)
     differ = sum(1 for i in range(0, len(now), 3) if now[i:i + 3] != before[i:i + 3])
+    lives = w.gauges(s.probe("main"))[0][6]
+    check(lives == 4, f"the monster came into reach on the walk up: {lives} lives left")
     check(not differ, f"{differ} pixels of the lives gauge changed with the figure under it: "
                       f"the picture is drawn above the gauge{h.keep_picture(shot, 'gauge')}")
     print(f"figure at {want['figure']}: {len(under)} of its pixels under the lives gauge, "
