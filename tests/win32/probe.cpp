@@ -18,6 +18,9 @@
 //                   '#' (ink) and '.' (paper), for comparing with the labels on screen
 //   probe menumode  whether the main window's thread is in a menu's modal loop (the
 //                   keyboard then goes to the menu, not to the window)
+//   probe face R G B
+//                   sets the system's 3-D face colour until Wine's server ends, as the
+//                   display settings do without saving it: programs started later use it
 //   probe dpi       the screen's density in dots per inch
 //   probe cover X Y W H MS
 //                   a window of one colour of the probe's own over that rectangle of the
@@ -201,6 +204,12 @@ int MenuMode() {
     return 0;
 }
 
+int SetFace(int r, int g, int b) {
+    const int element = COLOR_3DFACE;
+    const COLORREF colour = RGB(r, g, b);
+    return SetSysColors(1, &element, &colour) ? 0 : 1;
+}
+
 int Dpi() {
     HDC screen = GetDC(nullptr);
     std::printf("dpi=%d,%d\n", GetDeviceCaps(screen, LOGPIXELSX), GetDeviceCaps(screen, LOGPIXELSY));
@@ -298,6 +307,9 @@ int wmain(int argc, wchar_t** argv) {
     if (what == L"cover" && argc == 7) {
         return Cover(_wtoi(argv[2]), _wtoi(argv[3]), _wtoi(argv[4]), _wtoi(argv[5]),
                      _wtoi(argv[6]));
+    }
+    if (what == L"face" && argc == 5) {
+        return SetFace(_wtoi(argv[2]), _wtoi(argv[3]), _wtoi(argv[4]));
     }
     if (what == L"dpi") {
         return Dpi();

@@ -105,28 +105,27 @@ def check_face(s, win, facts):
     print(f"window colour: #{face.hex()}, as GetSysColor(COLOR_3DFACE) reports")
 
 
-COLOURS = r"HKCU\Control Panel\Colors"
-
-
-def with_other_face(s, game_exe):
-    """The game started again after the user picked another face colour (kept where the
-    display settings keep it; put back as it was at the end)."""
-    listed = s.wine("reg", "query", COLOURS, "/v", "ButtonFace").split()
-    old = " ".join(listed[listed.index("REG_SZ") + 1:]) if "REG_SZ" in listed else None
-    s.wine("reg", "add", COLOURS, "/v", "ButtonFace", "/d", " ".join(map(str, OTHER_FACE)), "/f")
+def with_other_face(s, game_exe, first):
+    """The game started once more after the user picked another face colour (for the
+    session: Wine's server forgets it, and the game running already keeps the colour it
+    started with, so it stays open meanwhile to keep the server)."""
+    s.wine(s.probe_exe, "face", *map(str, OTHER_FACE))
+    game = s.start_game(game_exe, name="again")
+    h.wait_for(lambda: len(s.windows("Form1")) == 2, 60, what="the second game's window")
+    facts = h.wait_for(lambda: (lambda f: f if f["foreground"] == ["1"] else None)(
+        s.probe("main")), 20, what="the second game's window in front")
+    check(face_of(facts) == bytes(OTHER_FACE),
+          f"the system reports #{face_of(facts).hex()} for the face colour picked")
+    win = s.client(facts)
     try:
-        game = s.start_game(game_exe, name="again")
-        facts = s.main_window(game)
-        check(face_of(facts) == bytes(OTHER_FACE),
-              f"the system reports #{face_of(facts).hex()} for the face colour picked")
-        check_face(s, s.client(facts), facts)
+        h.wait_for(lambda: not window_colour_shows(s.shot(win), bytes(OTHER_FACE)), 10,
+                   interval=0.2, what="the window in the face colour picked")
+    except h.TestFailure:
+        check_face(s, win, facts)
+    print(f"window colour after the user picked #{bytes(OTHER_FACE).hex()}: the same")
+    for g in (game, first):
         s.keys("alt+F4")
-        h.wait_exit(game, 20, "Alt+F4")
-    finally:
-        if old is None:
-            s.wine("reg", "delete", COLOURS, "/v", "ButtonFace", "/f")
-        else:
-            s.wine("reg", "add", COLOURS, "/v", "ButtonFace", "/d", old, "/f")
+        h.wait_exit(g, 20, "Alt+F4")
 
 
 def test(args):
@@ -142,9 +141,7 @@ def test(args):
         check_gauge_above(s, win, pics, replay, codes)
         check_face(s, win, facts)
         check(game.poll() is None, f"the game ended by itself: {h.tail(game)}")
-        s.keys("alt+F4")
-        h.wait_exit(game, 20, "Alt+F4")
-        with_other_face(s, args.game)
+        with_other_face(s, args.game, game)
 
 
 if __name__ == "__main__":
