@@ -19,12 +19,15 @@
 //   probe close-entry syscommand|message
 //                   asks the task bar entry to close (its Close or WM_CLOSE); with a box of
 //                   the game showing, covers it first and says whether it came to the front
+//   probe box-close where the showing box's close box is on the screen
 //   probe text FACE HEIGHT TEXT
 //                   TEXT drawn in that font (character height in pixels) as rows of
 //                   '#' (ink) and '.' (paper), for comparing with the labels on screen
 
 #include <windows.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -287,6 +290,46 @@ int CloseEntry(const std::wstring& how) {
     return 0;
 }
 
+BOOL CALLBACK FindBox(HWND w, LPARAM found) {
+    if (IsWindowVisible(w) && ClassOf(w) == "#32770") {
+        *reinterpret_cast<HWND*>(found) = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// `probe box-close`: where the showing box's close box is, as the box itself answers
+// WM_NCHITTEST over its caption: close=X,Y at its middle, on the screen.
+int BoxClosePoint() {
+    HWND box = nullptr;
+    EnumWindows(FindBox, reinterpret_cast<LPARAM>(&box));
+    if (box == nullptr) {
+        std::printf("found=0\n");
+        return 0;
+    }
+    RECT r{};
+    GetWindowRect(box, &r);
+    long left = LONG_MAX, right = LONG_MIN, top = LONG_MAX, bottom = LONG_MIN;
+    for (long y = r.top; y < r.top + 48 && y < r.bottom; ++y) {
+        for (long x = r.right - 1; x >= r.right - 64 && x >= r.left; --x) {
+            DWORD_PTR hit = 0;
+            SendMessageTimeoutW(box, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_ABORTIFHUNG, 2000,
+                                &hit);
+            if (hit == HTCLOSE) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    std::printf("found=1\n");
+    if (left <= right) {
+        std::printf("close=%ld,%ld\n", (left + right) / 2, (top + bottom) / 2);
+    }
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -338,6 +381,9 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (what == L"close-entry" && argc == 3) {
         return CloseEntry(argv[2]);
+    }
+    if (what == L"box-close") {
+        return BoxClosePoint();
     }
     if (what == L"text" && argc == 5) {
         return Text(argv[2], _wtoi(argv[3]), argv[4]);
