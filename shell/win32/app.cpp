@@ -80,11 +80,9 @@ public:
         if (state != StartState::MinimisedInactive) {
             SetForegroundWindow(main_);
         }
+        // From here on the entry and the main window keep each other's state.
         following_ = true;
     }
-
-    // From here on the main window and the entry keep each other's state.
-    bool Following() const { return following_; }
 
 private:
     static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
