@@ -71,7 +71,7 @@ public:
         case StartState::Normal:
             // The first ShowWindow may take the starting program's wish instead (minimised,
             // hidden, ...), which the game does not follow; the second never does.
-            ShowWindow(main_, SW_SHOWNORMAL);
+            ShowAtStart(main_, SW_SHOWNORMAL);
             if (!IsWindowVisible(main_) || IsIconic(main_) || IsZoomed(main_)) {
                 ShowWindow(main_, SW_SHOWNORMAL);
             }

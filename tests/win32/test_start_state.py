@@ -6,7 +6,9 @@ without activation, the game is only a minimised task bar entry carrying the app
 title, its timers already running, and restoring the entry shows the window in the normal
 state at its stored place, the monster walked on meanwhile; any other show command (hidden,
 minimised, not activated, ... --case other, one start each), the window shows in the
-normal state at its stored place and is the active window.
+normal state at its stored place and is the active window. Wine's first ShowWindow never
+takes the starting program's command, where Windows' does: the case runs on the game as
+built and on the test build whose first ShowWindow takes it as on Windows.
 """
 
 import time
