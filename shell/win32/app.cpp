@@ -69,12 +69,19 @@ public:
             ShowWindow(window_, SW_SHOWMINNOACTIVE);
             break;
         case StartState::Normal:
-            ShowWindow(main_, SW_SHOWNORMAL);
+            // The first ShowWindow may take the starting program's wish instead (minimised,
+            // hidden, ...), which the game does not follow; the second never does.
+            ShowAtStart(main_, SW_SHOWNORMAL);
+            if (!IsWindowVisible(main_) || IsIconic(main_) || IsZoomed(main_)) {
+                ShowWindow(main_, SW_SHOWNORMAL);
+            }
             break;
         }
         if (state != StartState::MinimisedInactive) {
             SetForegroundWindow(main_);
         }
+        // From here on the entry and the main window keep each other's state.
+        following_ = true;
     }
 
 private:
@@ -94,20 +101,27 @@ private:
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         switch (message) {
         case WM_SYSCOMMAND:
-            switch (wParam & 0xFFF0) {
-            case SC_CLOSE:
+            if ((wParam & 0xFFF0) == SC_CLOSE) {
+                // The main window decides: it refuses while a box shows.
                 PostMessageW(main_, WM_CLOSE, 0, 0);
                 return 0;
-            case SC_RESTORE: {
-                const LRESULT r = DefWindowProcW(window_, message, wParam, lParam);
-                if (!IsWindowVisible(main_)) {
-                    ShowWindow(main_, SW_SHOW);
-                }
-                SetForegroundWindow(main_);
-                return r;
             }
-            default:
-                break;
+            break;
+        case WM_CLOSE:
+            // Left to the system, the entry would go and the main window with it.
+            PostMessageW(main_, WM_CLOSE, 0, 0);
+            return 0;
+        case WM_SIZE:
+            // Whatever minimised or restored the entry: the task bar, a task switcher,
+            // SwitchToThisWindow or another program's ShowWindow.
+            if (following_) {
+                if (wParam == SIZE_MINIMIZED) {
+                    if (IsWindowVisible(main_)) {
+                        ShowWindow(main_, SW_HIDE);
+                    }
+                } else {
+                    ShowMain();
+                }
             }
             break;
         case WM_ACTIVATE:
@@ -124,8 +138,22 @@ private:
         return DefWindowProcW(window_, message, wParam, lParam);
     }
 
+    // The main window as it was before the entry was minimised, maximised included.
+    void ShowMain() {
+        if (IsWindowVisible(main_) && !IsIconic(main_)) {
+            return;
+        }
+        ShowWindow(main_, IsIconic(main_) ? SW_RESTORE : SW_SHOW);
+        if (!IsWindowEnabled(main_)) {
+            BringBoxToFront();
+        } else {
+            SetForegroundWindow(main_);
+        }
+    }
+
     HWND window_ = nullptr;
     HWND main_ = nullptr;
+    bool following_ = false;
 };
 
 } // namespace
@@ -160,6 +188,7 @@ int RunGame(HINSTANCE instance, int showCommand) {
         MainWindow::Register(instance);
         MainWindow window(instance, LoadStoredLayout(), title, application.Handle());
         application.Show(StartStateFor(showCommand), window.Handle());
+        window.FollowOwner();
         MSG msg{};
         while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
             TranslateMessage(&msg);

@@ -13,6 +13,9 @@ StartState StartStateFor(int showCommand);
 // The application's title by the shared rule, from the program file's real name.
 std::wstring ProgramTitle();
 
+// The first ShowWindow of the game, on its main window; the system's ShowWindow.
+BOOL ShowAtStart(HWND window, int command);
+
 // Creates the application and its main window, shows it as `showCommand` asks and runs
 // the event loop until the main window is closed. Returns the exit status.
 int RunGame(HINSTANCE instance, int showCommand);

@@ -274,7 +274,34 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
         return 1;  // the paint covers every pixel, the window colour included
     case WM_SIZE:
+        // Not by the frame's button (that is SC_MINIMIZE below) but by another program's
+        // ShowWindow, say: the window goes with its entry all the same, never left as a bare
+        // caption of its own.
+        if (followsOwner_ && wParam == SIZE_MINIMIZED) {
+            if (HWND owner = GetWindow(window_, GW_OWNER)) {
+                ShowWindow(window_, SW_HIDE);
+                if (!IsIconic(owner)) {
+                    ShowWindow(owner, SW_MINIMIZE);
+                }
+                return 0;
+            }
+        }
         scroll_->Update();
+        break;
+    case WM_WINDOWPOSCHANGED:
+        // Shown again while its entry is minimised: the entry comes back with it.
+        if (followsOwner_ && IsWindowVisible(window_) && !IsIconic(window_)) {
+            if (HWND owner = GetWindow(window_, GW_OWNER); owner != nullptr && IsIconic(owner)) {
+                ShowWindow(owner, SW_SHOWNOACTIVATE);
+            }
+        }
+        break;
+    case WM_CLOSE:
+        // Under the lost message or an error box nothing closes: the box comes forward.
+        if (!IsWindowEnabled(window_)) {
+            BringBoxToFront();
+            return 0;
+        }
         break;
     case WM_HSCROLL:
         scroll_->OnScroll(SB_HORZ, LOWORD(wParam));
@@ -282,6 +309,13 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_VSCROLL:
         scroll_->OnScroll(SB_VERT, LOWORD(wParam));
         return 0;
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL: {
+        const WORD keys = GET_KEYSTATE_WPARAM(wParam);
+        scroll_->OnWheel(message == WM_MOUSEWHEEL ? SB_VERT : SB_HORZ,
+                         GET_WHEEL_DELTA_WPARAM(wParam), (keys & (MK_CONTROL | MK_SHIFT)) != 0);
+        return 0;
+    }
     case WM_SYSCOMMAND:
         // The program's task bar entry is the application's window: minimising the main
         // window minimises that entry, and restoring the entry shows the window again.

@@ -31,6 +31,10 @@ public:
     HWND Handle() const { return window_; }
     TForm1& Form() { return *form_; }
 
+    // Once shown as the game starts: from then on minimising the window by any path
+    // minimises the task bar entry that owns it, and showing it again restores the entry.
+    void FollowOwner() { followsOwner_ = true; }
+
     // WindowPort
     void ShowLostMessage(const std::string& text) override;
     void CloseMainWindow() override;
@@ -55,6 +59,7 @@ private:
     std::wstring title_;
     HWND window_ = nullptr;
     HFONT font_ = nullptr;
+    bool followsOwner_ = false;
     std::unique_ptr<Win32TimerPort> timers_;
     std::unique_ptr<TForm1> form_;
     std::unique_ptr<ScrollBars> scroll_;

@@ -1,6 +1,7 @@
 #include "messages.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace mj::win32 {
@@ -155,6 +156,17 @@ std::vector<WORD> BoxTemplate(const std::wstring& title) {
     return t;
 }
 
+// The lost box and the system's message box are both of the dialog class.
+BOOL CALLBACK FindShowingBox(HWND w, LPARAM found) {
+    wchar_t name[16] = {};
+    GetClassNameW(w, name, 16);
+    if (IsWindowVisible(w) && IsWindowEnabled(w) && std::wstring(name) == L"#32770") {
+        *reinterpret_cast<HWND*>(found) = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 } // namespace
 
 void ShowLostBox(HINSTANCE instance, HWND owner, const std::wstring& title,
@@ -169,6 +181,17 @@ void ShowLostBox(HINSTANCE instance, HWND owner, const std::wstring& title,
     if (state.font != nullptr) {
         DeleteObject(state.font);
     }
+}
+
+bool BringBoxToFront() {
+    HWND box = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindShowingBox, reinterpret_cast<LPARAM>(&box));
+    if (box == nullptr) {
+        return false;
+    }
+    SetForegroundWindow(box);
+    FlashWindow(box, TRUE);
+    return true;
 }
 
 void ShowErrorBox(const std::wstring& title, const std::wstring& text) {

@@ -18,4 +18,8 @@ void ShowLostBox(HINSTANCE instance, HWND owner, const std::wstring& title,
 // with the error icon and an OK button, modal to every window of the program.
 void ShowErrorBox(const std::wstring& title, const std::wstring& text);
 
+// Brings the box that shows (the lost message or an error box) to the front, as the system
+// does when the player reaches for a window under it. False when no box shows.
+bool BringBoxToFront();
+
 } // namespace mj::win32

@@ -87,6 +87,41 @@ void ScrollBars::OnScroll(int bar, int request) {
     }
 }
 
+void ScrollBars::OnWheel(int bar, int delta, bool pageWise) {
+    const bool horizontal = bar == SB_HORZ;
+    const ScrollAxis& axis = horizontal ? state_.Horizontal : state_.Vertical;
+    if (!axis.Visible) {
+        return;
+    }
+    // Up and left are towards the start: the vertical wheel's positive turn, the
+    // horizontal wheel's negative tilt.
+    const double notches = (horizontal ? delta : -delta) / static_cast<double>(WHEEL_DELTA);
+    const int page = std::max(1, axis.Extent);
+    UINT lines = 3;
+    SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+    double& rest = horizontal ? wheelRestX_ : wheelRestY_;
+    int by = 0;
+    if (pageWise || lines == WHEEL_PAGESCROLL) {
+        by = std::clamp(static_cast<int>(notches * page), -page, page);
+        rest = 0;
+    } else {
+        if (rest != 0 && (rest < 0) != (notches < 0)) {
+            rest = 0;  // turned the other way
+        }
+        rest += notches * static_cast<double>(lines) * LineStep;
+        by = std::clamp(static_cast<int>(rest), -page, page);
+        rest -= static_cast<int>(rest);
+    }
+    if (by == 0) {
+        return;
+    }
+    if (horizontal) {
+        ScrollTo(x_ + by, y_);
+    } else {
+        ScrollTo(x_, y_ + by);
+    }
+}
+
 void ScrollBars::ScrollTo(int x, int y) {
     x = std::clamp(x, 0, state_.Horizontal.Maximum());
     y = std::clamp(y, 0, state_.Vertical.Maximum());

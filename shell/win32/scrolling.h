@@ -23,6 +23,11 @@ public:
     // WM_HSCROLL / WM_VSCROLL.
     void OnScroll(int bar, int request);
 
+    // WM_MOUSEWHEEL (SB_VERT) / WM_MOUSEHWHEEL (SB_HORZ), as the Linux build's scroll bars
+    // take the wheel: a notch (a delta of 120) scrolls the system's wheel lines of 8 pixels,
+    // at most a page; with Ctrl or Shift held a page. A positive delta scrolls up, or right.
+    void OnWheel(int bar, int delta, bool pageWise);
+
     // Moves the content to this scroll position, clamped to the ranges.
     void ScrollTo(int x, int y);
 
@@ -42,6 +47,9 @@ private:
     int y_ = 0;
     bool moving_ = false;
     bool updating_ = false;
+    // What finer wheels turned short of a whole pixel, per direction.
+    double wheelRestX_ = 0;
+    double wheelRestY_ = 0;
 };
 
 } // namespace mj::win32

@@ -13,6 +13,13 @@
 //                   starts PROGRAM asking for its window to be shown as SHOW says (a
 //                   ShowWindow code, as a shortcut or a starting program passes it), waits
 //                   for it and returns its exit status
+//   probe state main|entry SHOW|switch
+//                   ShowWindow(SHOW) on the main window or its task bar entry, from outside,
+//                   or SwitchToThisWindow on it
+//   probe close-entry syscommand|message
+//                   asks the task bar entry to close (its Close or WM_CLOSE); with a box of
+//                   the game showing, covers it first and says whether it came to the front
+//   probe box-close where the showing box's close box is on the screen
 //   probe text FACE HEIGHT TEXT
 //                   TEXT drawn in that font (character height in pixels) as rows of
 //                   '#' (ink) and '.' (paper), for comparing with the labels on screen
@@ -28,9 +35,12 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -252,6 +262,141 @@ int Cover(int x, int y, int width, int height, int ms) {
     return 0;
 }
 
+// The program's task bar entry: the window that owns Form1.
+HWND Entry() {
+    HWND w = FindWindowW(L"TForm1", L"Form1");
+    return w != nullptr ? GetWindow(w, GW_OWNER) : nullptr;
+}
+
+// `probe state main|entry SHOW|switch`: ShowWindow(SHOW) on Form1 or on its task bar entry
+// from outside, as a task switcher or another program may, or SwitchToThisWindow on it.
+int ChangeState(const std::wstring& who, const std::wstring& how) {
+    HWND form = FindWindowW(L"TForm1", L"Form1");
+    HWND target = who == L"entry" ? Entry() : form;
+    if (target == nullptr) {
+        std::fprintf(stderr, "no window %ls\n", who.c_str());
+        return 1;
+    }
+    if (how == L"switch") {
+        SwitchToThisWindow(target, TRUE);
+    } else {
+        ShowWindow(target, _wtoi(how.c_str()));
+    }
+    return 0;
+}
+
+// A box of the game's that is the foreground window, or null.
+HWND ForegroundBox(DWORD game) {
+    HWND f = GetForegroundWindow();
+    DWORD owner = 0;
+    GetWindowThreadProcessId(f, &owner);
+    return f != nullptr && owner == game && ClassOf(f) == "#32770" ? f : nullptr;
+}
+
+void Pump(DWORD ms) {
+    const DWORD end = GetTickCount() + ms;
+    do {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            DispatchMessageW(&msg);
+        }
+        Sleep(20);
+    } while (static_cast<LONG>(end - GetTickCount()) > 0);
+}
+
+BOOL CALLBACK NoteBox(HWND w, LPARAM p) {
+    auto* seen = reinterpret_cast<std::pair<DWORD, bool>*>(p);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid == seen->first && IsWindowVisible(w) && ClassOf(w) == "#32770") {
+        seen->second = true;
+    }
+    return TRUE;
+}
+
+// `probe close-entry syscommand|message`: asks the task bar entry to close, as the task
+// bar's Close does (WM_SYSCOMMAND SC_CLOSE) or a WM_CLOSE would. When a box of the game
+// shows, a window of the probe's own covers it first; the probe then waits for the box
+// to come to the front and says whether it did (box_front=1).
+int CloseEntry(const std::wstring& how) {
+    HWND entry = Entry();
+    if (entry == nullptr) {
+        std::printf("found=0\n");
+        return 1;
+    }
+    DWORD game = 0;
+    GetWindowThreadProcessId(entry, &game);
+    std::pair<DWORD, bool> seen{game, false};
+    EnumWindows(NoteBox, reinterpret_cast<LPARAM>(&seen));
+    const bool box = seen.second;
+    HWND cover = nullptr;
+    if (box) {
+        cover = CreateWindowExW(0, L"STATIC", L"probe cover",
+                                WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1280, 1024, nullptr,
+                                nullptr, nullptr, nullptr);
+        SetForegroundWindow(cover);
+        for (int i = 0; i < 250 && GetForegroundWindow() != cover; ++i) {
+            Pump(20);
+        }
+        std::printf("covered=%d\n", GetForegroundWindow() == cover ? 1 : 0);
+    }
+    if (how == L"message") {
+        PostMessageW(entry, WM_CLOSE, 0, 0);
+    } else {
+        PostMessageW(entry, WM_SYSCOMMAND, SC_CLOSE, 0);
+    }
+    if (box) {
+        bool front = false;
+        for (int i = 0; i < 1000 && !front; ++i) {  // up to 20 s
+            Pump(20);
+            front = ForegroundBox(game) != nullptr;
+        }
+        std::printf("box_front=%d\n", front ? 1 : 0);
+        DestroyWindow(cover);
+    }
+    return 0;
+}
+
+BOOL CALLBACK FindBox(HWND w, LPARAM found) {
+    if (IsWindowVisible(w) && ClassOf(w) == "#32770") {
+        *reinterpret_cast<HWND*>(found) = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// `probe box-close`: where the showing box's close box is, as the box itself answers
+// WM_NCHITTEST over its caption: close=X,Y at its middle, on the screen.
+int BoxClosePoint() {
+    HWND box = nullptr;
+    EnumWindows(FindBox, reinterpret_cast<LPARAM>(&box));
+    if (box == nullptr) {
+        std::printf("found=0\n");
+        return 0;
+    }
+    RECT r{};
+    GetWindowRect(box, &r);
+    long left = LONG_MAX, right = LONG_MIN, top = LONG_MAX, bottom = LONG_MIN;
+    for (long y = r.top; y < r.top + 48 && y < r.bottom; ++y) {
+        for (long x = r.right - 1; x >= r.right - 64 && x >= r.left; --x) {
+            DWORD_PTR hit = 0;
+            SendMessageTimeoutW(box, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_ABORTIFHUNG, 2000,
+                                &hit);
+            if (hit == HTCLOSE) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    std::printf("found=1\n");
+    if (left <= right) {
+        std::printf("close=%ld,%ld\n", (left + right) / 2, (top + bottom) / 2);
+    }
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -297,6 +442,15 @@ int wmain(int argc, wchar_t** argv) {
         DWORD status = 0;
         GetExitCodeProcess(process.hProcess, &status);
         return static_cast<int>(status);
+    }
+    if (what == L"state" && argc == 4) {
+        return ChangeState(argv[2], argv[3]);
+    }
+    if (what == L"close-entry" && argc == 3) {
+        return CloseEntry(argv[2]);
+    }
+    if (what == L"box-close") {
+        return BoxClosePoint();
     }
     if (what == L"text" && argc == 5) {
         return Text(argv[2], _wtoi(argv[3]), argv[4]);
