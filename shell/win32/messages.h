@@ -18,4 +18,12 @@ void ShowLostBox(HINSTANCE instance, HWND owner, const std::wstring& title,
 // with the error icon and an OK button, modal to every window of the program.
 void ShowErrorBox(const std::wstring& title, const std::wstring& text);
 
+// Why the game cannot start: the error box, and the same line on the standard error stream
+// where whoever started the game gave one (a console, a log), written before the box shows
+// and followed by the system's reason when the box cannot show at all.
+void ShowStartError(const std::wstring& title, const std::wstring& text);
+
+// The system's own words for an error code from GetLastError, without the final full stop.
+std::wstring SystemReason(DWORD code);
+
 } // namespace mj::win32
