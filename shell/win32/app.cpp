@@ -173,6 +173,11 @@ int RunGame(HINSTANCE instance, int showCommand) {
         return 0;
     } catch (const std::exception& e) {
         // A broken build (a picture missing from it) or a system that refuses a window.
+        // The windows made before are gone, and the main window's end asked the message
+        // loop to quit: the box would take that for its own and vanish unread.
+        MSG quit{};
+        while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
         ShowStartError(title, Widen(ErrorBoxText(e.what())));
         return 1;
     }
