@@ -43,7 +43,8 @@ class WineSession(h.Session):
         super().__enter__()
         self.env = wine_env(self.env, self.prefix)
         # One Wine server for the whole test, ended by the test alone: one that ends by
-        # itself some seconds after the last program would drop a program started meanwhile.
+        # itself after the last program (at once, as Debian's wineserver starts it with -p0)
+        # would drop a program started meanwhile.
         try:
             subprocess.run(["wineserver", "-p"], env=self.env, timeout=60,
                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,

@@ -9,10 +9,11 @@
 #   run.sh --keep-server   makes the prefix and starts its Wine server, to stay until
 #   run.sh --end-server    ends it (both need MJ_WINEPREFIX)
 #
-# Programs that run side by side in one prefix share its server, which ends by itself some
-# seconds after its last program; a program that starts while it ends loses its connection
-# ("wine client error:0: recvmsg: Connection reset by peer"). The tests that run at once
-# through this script keep one server running from before the first to after the last.
+# Programs that run side by side in one prefix share its server, which ends by itself after
+# its last program (at once with Debian's wineserver, which starts it with -p0); a program
+# that starts while it ends loses its connection ("wine client error:0: recvmsg: Connection
+# reset by peer"). The tests that run at once through this script keep one server running
+# from before the first to after the last.
 set -euo pipefail
 
 if [ $# -eq 0 ]; then
