@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "box_texts.h"
 #include "layout_loader.h"
 #include "main_window.h"
 #include "messages.h"
@@ -43,6 +44,10 @@ public:
         window_ = CreateWindowExW(0, ClassName, title.c_str(),
                                   WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, x, y, 0, 0,
                                   nullptr, nullptr, instance, this);
+        if (window_ == nullptr) {
+            throw ELayoutError("cannot create the program's window: " +
+                               Narrow(SystemReason(GetLastError())));
+        }
     }
     ~ApplicationWindow() {
         if (IsWindow(window_)) {
@@ -196,8 +201,13 @@ int RunGame(HINSTANCE instance, int showCommand) {
         }
         return 0;
     } catch (const std::exception& e) {
-        // Only a broken build gets here: the layout or a picture is missing from it.
-        ShowErrorBox(title, Widen(e.what()));
+        // A broken build (a picture missing from it) or a system that refuses a window.
+        // The windows made before are gone, and the main window's end asked the message
+        // loop to quit: the box would take that for its own and vanish unread.
+        MSG quit{};
+        while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+        ShowStartError(title, Widen(ErrorBoxText(e.what())));
         return 1;
     }
 }

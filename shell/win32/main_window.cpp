@@ -56,7 +56,8 @@ MainWindow::MainWindow(HINSTANCE instance, const Layout& layout, std::wstring ti
                               WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, outer.Left, outer.Top,
                               outer.Width, outer.Height, owner, nullptr, instance, this);
     if (window_ == nullptr) {
-        throw ELayoutError("cannot create the main window");
+        throw ELayoutError("cannot create the main window: " +
+                           Narrow(SystemReason(GetLastError())));
     }
     timers_ = std::make_unique<Win32TimerPort>(window_);
     timers_->Deliver = [this](TTimer& timer) { RunHandler([&timer] { timer.Tick(); }); };

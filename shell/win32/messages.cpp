@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "text.h"
+
 namespace mj::win32 {
 namespace {
 
@@ -196,6 +198,44 @@ bool BringBoxToFront() {
 
 void ShowErrorBox(const std::wstring& title, const std::wstring& text) {
     MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
+}
+
+namespace {
+
+void ToStandardError(const std::wstring& line) {
+    HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+    if (err == nullptr || err == INVALID_HANDLE_VALUE) {
+        return;  // started as a program of the desktop usually is: nobody reads it
+    }
+    const std::string bytes = Narrow(line) + "\n";
+    DWORD written = 0;
+    WriteFile(err, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+} // namespace
+
+void ShowStartError(const std::wstring& title, const std::wstring& text) {
+    ToStandardError(title + L": " + text);
+    if (MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL) ==
+        0) {
+        ToStandardError(title + L": the error box cannot show: " + SystemReason(GetLastError()));
+    }
+}
+
+std::wstring SystemReason(DWORD code) {
+    wchar_t* text = nullptr;
+    const DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring reason = n > 0 && text != nullptr ? std::wstring(text, n) : std::wstring();
+    if (text != nullptr) {
+        LocalFree(text);
+    }
+    while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' ||
+                               reason.back() == L' ' || reason.back() == L'.')) {
+        reason.pop_back();
+    }
+    return reason.empty() ? L"error " + std::to_wstring(code) : reason;
 }
 
 } // namespace mj::win32

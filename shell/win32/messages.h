@@ -22,4 +22,12 @@ void ShowErrorBox(const std::wstring& title, const std::wstring& text);
 // does when the player reaches for a window under it. False when no box shows.
 bool BringBoxToFront();
 
+// Why the game cannot start: the error box, and the same line on the standard error stream
+// where whoever started the game gave one (a console, a log), written before the box shows
+// and followed by the system's reason when the box cannot show at all.
+void ShowStartError(const std::wstring& title, const std::wstring& text);
+
+// The system's own words for an error code from GetLastError, without the final full stop.
+std::wstring SystemReason(DWORD code);
+
 } // namespace mj::win32

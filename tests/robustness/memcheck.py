@@ -100,11 +100,14 @@ def game(args, tmp):
         proc = s.start_game(args.game, wrapper=valgrind(log))
         # Under valgrind the start takes many times longer.
         win = s.wait_window("Form1", proc, timeout=120)
+        pics = xs.Pictures(args.assets)
+        # Mapped is not painted: valgrind's game may take seconds more for its first frame,
+        # and what the keys do is looked for in the frames after it.
+        xs.wait_whole_scene(s, win, pics, timeout=120)
         s.focus(win)
         s.keys("Right", "Right", "space", "Up", "a", "Tab", "7", "Down", "Left", "Left",
                delay_ms=50)
         # A patrol tick or two, and the shot's expiry.
-        pics = xs.Pictures(args.assets)
         _, (before, _) = xs.monster_at(s, win, pics)
         xs.wait_for(lambda: xs.monster_at(s, win, pics)[1][0] != before,
                     30, interval=0.2, what="the monster to walk under valgrind")

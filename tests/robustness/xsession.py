@@ -21,6 +21,10 @@ def rss_kib(pid):
     raise TestFailure(f"no VmRSS for process {pid}")
 
 
+# The figure's muzzle, in the figure's picture: the beam covers it at start.
+MUZZLE = (57, 20, 19, 13)
+
+
 class Pictures(xharness.Pictures):
     def scrolled_by(self, shot):
         """How far the content shows scrolled to the right: where a row of the background
@@ -34,6 +38,24 @@ class Pictures(xharness.Pictures):
         found = [dx for dx in range(0, x0 + 1) if shot.crop(x0 - dx, y0 + row, 120, 1) == patch]
         check(len(found) == 1, f"the background's row {row} shows at scroll {found}")
         return found[0]
+
+    def whole_scene(self, shot):
+        """Whether the shot shows the scene at start in full: the background's row across
+        its first dash in its stored place, and the figure (but its muzzle, where the beam
+        lies at start) and the monster each once."""
+        x0, y0 = self.BACKGROUND_AT
+        row = 60
+        if shot.w < x0 + 120 or shot.h <= y0 + row:
+            return False
+        return (shot.crop(x0, y0 + row, 120, 1) == self.background.crop(0, row, 120, 1)
+                and len(self.figure.find(shot, ignore=(MUZZLE,))) == 1 and len(self.monster.find(shot)) == 1)
+
+
+def wait_whole_scene(session, window, pictures, timeout):
+    """Waits for the window's first full frame of the scene: a window that is mapped may
+    show nothing of its content yet, above all under valgrind."""
+    return wait_for(lambda: pictures.whole_scene(session.shot(window)), timeout, interval=0.2,
+                    what="the first full frame of the scene")
 
 
 # Virtual-key codes the rules get for the keys the checks press.

@@ -125,13 +125,28 @@ class WaylandSession(h.Session):
     # ---------------------------------------------------------------------- windows
 
     def start_game(self, game, args=(), wrapper=(), name="game", env=None):
-        """The game as the session's user, with the session's environment changed by env."""
+        """The game as the session's user, with the session's environment changed by env.
+        Run as root, the user runs a copy in the session's folder: the build tree may lie
+        where only root can look, in root's home (mode 700 on Debian) above all."""
+        if os.geteuid() == 0:
+            game = self.readable_copy(game)
         check(subprocess.run(as_user(["test", "-x", game])).returncode == 0,
-              f"the user {USER} cannot run {game}: the build folder must be open to others")
+              f"the user {USER} cannot run {game}")
         full = dict(self.env, **(env or {}))
         p = self.spawn(as_user([*wrapper, game, *args]), log=f"{name}.log", env=full)
         p.name = name
         return p
+
+    def readable_copy(self, program):
+        """A copy of the program, under its own name, that the session's user may run."""
+        folder = os.path.join(self.tmp, "bin")
+        os.makedirs(folder, mode=0o755, exist_ok=True)
+        os.chmod(folder, 0o755)
+        copy = os.path.join(folder, os.path.basename(program))
+        if not os.path.exists(copy):
+            shutil.copy(program, copy)
+            os.chmod(copy, 0o755)
+        return copy
 
     def as_user_run(self, *argv, timeout=30, check_status=True):
         return self.run(*as_user(list(argv)), timeout=timeout, check_status=check_status)

@@ -2,7 +2,8 @@
 // the game as Windows itself reports it: one `key=value` line each.
 //
 //   probe main      the main window "Form1": outer rect, client area on the screen, its
-//                   scroll bars, state, owner (the task bar entry) and its gauges
+//                   scroll bars, state, owner (the task bar entry) and its gauges; while
+//                   there is none, the dialog boxes showing, as `probe boxes` lists them
 //   probe boxes     every dialog box showing: title, place, and its controls
 //   probe menus     how many menus (the system menu among them) are open
 //   probe show max|min|restore|restore-entry
@@ -22,7 +23,8 @@
 //   probe box-close where the showing box's close box is on the screen
 //   probe text FACE HEIGHT TEXT
 //                   TEXT drawn in that font (character height in pixels) as rows of
-//                   '#' (ink) and '.' (paper), for comparing with the labels on screen
+//                   '#' (ink) and '.' (paper), for comparing with the labels on screen;
+//                   the face the name gave, and whether it is an outline font
 //   probe menumode  whether the main window's thread is in a menu's modal loop (the
 //                   keyboard then goes to the menu, not to the window)
 //   probe face R G B
@@ -104,10 +106,14 @@ BOOL CALLBACK PrintGauge(HWND child, LPARAM parent) {
     return TRUE;
 }
 
+BOOL CALLBACK PrintBox(HWND w, LPARAM);
+
 int Main() {
     HWND w = FindWindowW(L"TForm1", L"Form1");
     if (w == nullptr) {
         std::printf("found=0\n");
+        // A game that cannot start says why in a box.
+        EnumWindows(PrintBox, 0);
         return 0;
     }
     std::printf("found=1\n");
@@ -192,6 +198,14 @@ int Text(const wchar_t* face, int height, const wchar_t* text) {
     SetTextColor(dc, RGB(0, 0, 0));
     TextOutW(dc, 0, 0, text, length);
     std::printf("size=%ld,%ld\n", size.cx, size.cy);
+    // Which font the name gave, and whether it is drawn from outlines (and may be smoothed)
+    // or from a bitmap, as Windows' own MS Sans Serif is.
+    wchar_t chosen[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, chosen);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    std::printf("face=%s\noutline=%d\n", Utf8(chosen).c_str(),
+                (metrics.tmPitchAndFamily & (TMPF_TRUETYPE | TMPF_VECTOR)) != 0 ? 1 : 0);
     for (int y = 0; y < size.cy; ++y) {
         std::string row;
         for (int x = 0; x < size.cx; ++x) {

@@ -42,6 +42,16 @@ class WineSession(h.Session):
     def __enter__(self):
         super().__enter__()
         self.env = wine_env(self.env, self.prefix)
+        # One Wine server for the whole test, ended by the test alone: one that ends by
+        # itself after the last program (at once, as Debian's wineserver starts it with -p0)
+        # would drop a program started meanwhile.
+        try:
+            subprocess.run(["wineserver", "-p"], env=self.env, timeout=60,
+                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
         return self
 
     def _start_x(self):
@@ -119,6 +129,9 @@ class WineSession(h.Session):
                 facts = self.probe("main")
             except h.TestFailure:
                 return None  # Wine still starting its desktop: asked again
+            if facts.get("found") == ["0"] and facts.get("box"):
+                raise h.TestFailure(f"Form1 did not show, and a box says why: {box_words(facts)}"
+                                    + (f"; the game wrote: {h.tail(proc)}" if proc else ""))
             return facts if facts.get("found") == ["1"] and facts.get("visible") == ["1"] else None
         return h.wait_for(shown, timeout, interval=0.3, what="the window Form1 to show")
 
@@ -163,6 +176,13 @@ class WineSession(h.Session):
     def click(self, x, y):
         """A left click at desktop coordinates."""
         self.run("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1")
+
+
+def box_words(facts):
+    """The titles of the boxes the probe listed and the texts they show."""
+    texts = [c.split("|")[1] for c in facts.get("control", [])
+             if c.split("|")[0].lower() == "static" and c.split("|")[1]]
+    return f"titled {facts.get('box')}, saying {texts}"
 
 
 def ints(text):

@@ -5,14 +5,30 @@
 # being the nearest folder above the program with a CMakeCache.txt (MJ_WINEPREFIX overrides
 # it). The first run makes the prefix (wineboot -i), quietly and once, even when tests start
 # side by side. Wine's debugging chatter is off, so what the program writes is all there is.
+#
+#   run.sh --keep-server   makes the prefix and starts its Wine server, to stay until
+#   run.sh --end-server    ends it (both need MJ_WINEPREFIX)
+#
+# Programs that run side by side in one prefix share its server, which ends by itself after
+# its last program (at once with Debian's wineserver, which starts it with -p0); a program
+# that starts while it ends loses its connection ("wine client error:0: recvmsg: Connection
+# reset by peer"). The tests that run at once through this script keep one server running
+# from before the first to after the last.
 set -euo pipefail
 
 if [ $# -eq 0 ]; then
-  echo "usage: run.sh PROGRAM.exe [ARGUMENTS...]" >&2
+  echo "usage: run.sh PROGRAM.exe [ARGUMENTS...] | --keep-server | --end-server" >&2
   exit 2
 fi
 
 prefix=${MJ_WINEPREFIX:-}
+case "$1" in
+  --keep-server | --end-server)
+    if [ -z "$prefix" ]; then
+      echo "run.sh $1: set MJ_WINEPREFIX" >&2
+      exit 2
+    fi ;;
+esac
 if [ -z "$prefix" ]; then
   dir=$(cd "$(dirname "$1")" && pwd)
   while [ "$dir" != / ] && [ ! -f "$dir/CMakeCache.txt" ]; do
@@ -31,6 +47,12 @@ export WINEARCH=win64
 # No offer to download Mono or Gecko: the game needs neither.
 export WINEDLLOVERRIDES="mscoree=;mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
 
+if [ "$1" = --end-server ]; then
+  [ -d "$prefix" ] || exit 0
+  wineserver -k 2>/dev/null || true
+  exec wineserver -w
+fi
+
 if [ ! -f "$prefix/.made" ]; then
   mkdir -p "$prefix"
   (
@@ -43,6 +65,16 @@ if [ ! -f "$prefix/.made" ]; then
       touch "$prefix/.made"
     fi
   ) 9>"$prefix.lock"
+fi
+
+if [ "$1" = --keep-server ]; then
+  # A server still ending from an earlier run would refuse the new one, and a program
+  # started meanwhile would meet it as it goes.
+  wineserver -w
+  # It stays for an hour after its last program, longer than any test runs between two
+  # programs, and ends sooner by --end-server. Not on this script's output: whoever reads
+  # that (CTest) would wait for the server's end.
+  exec wineserver -p3600 </dev/null >/dev/null 2>&1
 fi
 
 exec wine "$@"
