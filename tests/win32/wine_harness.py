@@ -45,10 +45,13 @@ class WineSession(h.Session):
         # One Wine server for the whole test, ended by the test alone: one that ends by
         # itself after the last program (at once, as Debian's wineserver starts it with -p0)
         # would drop a program started meanwhile.
+        # Its first program starts Wine's own services, which live as long as the server
+        # and keep the output they were started with: started on nothing here.
         try:
-            subprocess.run(["wineserver", "-p"], env=self.env, timeout=60,
-                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL)
+            for argv in (["wineserver", "-p"], ["wine", "cmd.exe", "/c", "exit"]):
+                subprocess.run(argv, env=self.env, timeout=120, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               preexec_fn=h.die_with_test)
         except BaseException:
             self.__exit__(None, None, None)
             raise

@@ -74,7 +74,11 @@ if [ "$1" = --keep-server ]; then
   # It stays for an hour after its last program, longer than any test runs between two
   # programs, and ends sooner by --end-server. Not on this script's output: whoever reads
   # that (CTest) would wait for the server's end.
-  exec wineserver -p3600 </dev/null >/dev/null 2>&1
+  wineserver -p3600 </dev/null >/dev/null 2>&1
+  # The first program of a server starts Wine's own services, which live as long as the
+  # server and keep the output they were started with: started here on nothing, not on the
+  # output of the first test, which CTest would wait for to its end.
+  exec wine cmd.exe /c exit </dev/null >/dev/null 2>&1
 fi
 
 exec wine "$@"
