@@ -26,8 +26,8 @@ PAGE_KIB = os.sysconf("SC_PAGE_SIZE") // 1024
 # by a third from one run to the next on this kind of machine; the median of six holds.
 IDLE_INSTANCES = 6
 # Under Wine: one instance of each program at a time, so that its Wine server and desktop
-# work for it alone; seconds from the start to the idle span, and the span.
-WINE_IDLE_SETTLE = 2.0
+# work for it alone; seconds from the first full frame to the idle span, and the span.
+WINE_IDLE_SETTLE = 1.0
 WINE_IDLE_SPAN = 6.0
 
 

@@ -48,16 +48,25 @@ class WineDesktop:
         self.env.update(WINEPREFIX=self.prefix, WINEDEBUG="-all",
                         WINEDLLOVERRIDES="mscoree,mshtml=", DISPLAY=self.x.display)
         self.env.pop("WAYLAND_DISPLAY", None)
-        # Kept up while no program runs, so no run pays for the server's start or its end.
-        subprocess.run(["wineserver", "-p"], env=self.env, check=True,
-                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
+        # A server left behind by a run that was cut short goes first. This one is kept up
+        # while no program runs, so that no run pays for the server's start or its end.
+        self.server("-k")
+        self.server("-w")
+        if self.server("-p") != 0:
+            raise RuntimeError(f"cannot start the Wine server of {self.prefix}")
         return self
 
+    def server(self, option):
+        try:
+            return subprocess.run(["wineserver", option], env=self.env, timeout=60,
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL).returncode
+        except subprocess.TimeoutExpired:
+            return -1
+
     def __exit__(self, *exc):
-        for argv in (["wineserver", "-k"], ["wineserver", "-w"]):
-            subprocess.run(argv, env=self.env, timeout=60, stdin=subprocess.DEVNULL,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.server("-k")
+        self.server("-w")
         self.x.__exit__(*exc)
 
     def start(self, exe, mode, stdout):
@@ -107,7 +116,9 @@ def cpu_between(before, after):
 
 PHASES = [
     ("exec to the entry (Wine's start)", None, "entry_ns"),
-    ("the entry to the first full frame", "entry_ns", "frame_ns"),
+    ("the entry to wWinMain (C runtime, static objects)", "entry_ns", "main_ns"),
+    ("wWinMain to the first paint message", "main_ns", "first_paint_ns"),
+    ("the first paint message to the full frame", "first_paint_ns", "frame_ns"),
     ("the frame's flush", "frame_ns", "flushed_ns"),
     ("closing, to the exit", "flushed_ns", None),
 ]
@@ -151,18 +162,37 @@ def start_up(desktops, programs, runs):
     return frame, from_exec, phases, clock_ok
 
 
+def wait_for_frame(name, proc, out, timeout=120):
+    """Until the program says its first full frame is there."""
+    deadline = time.monotonic() + timeout
+    while True:
+        out.seek(0)
+        if out.read().endswith(b"\n"):
+            return
+        if proc.poll() is not None:
+            raise RuntimeError(f"{name} ended under Wine with {proc.returncode} before its "
+                               "first full frame")
+        if time.monotonic() > deadline:
+            raise RuntimeError(f"{name} showed no full frame in {timeout} s under Wine")
+        time.sleep(0.05)
+
+
 def idle(desktops, programs, runs, settle, span):
     """CPU over `span` seconds of one untouched instance of each program at once, each in
-    its own desktop, in `runs` rounds: its own process, and the Wine server and desktop
-    working for it alone."""
+    its own desktop, in `runs` rounds, from `settle` seconds after both have shown their
+    first full frame: its own process, and the Wine server and desktop working for it
+    alone."""
     own = {name: [] for name in programs}
     wine = {name: [] for name in programs}
     order = list(programs)
     for i in range(runs):
         procs = {}
+        outs = {name: tempfile.TemporaryFile() for name in programs}
         try:
             for name in order if i % 2 == 0 else order[::-1]:
-                procs[name] = desktops[name].start(programs[name], "idle", subprocess.DEVNULL)
+                procs[name] = desktops[name].start(programs[name], "idle", outs[name])
+            for name in programs:
+                wait_for_frame(name, procs[name], outs[name])
             time.sleep(settle)
             others = {name: [p for p in desktops[name].own_processes() if p != procs[name].pid]
                       for name in programs}
@@ -181,6 +211,8 @@ def idle(desktops, programs, runs, settle, span):
                 p.terminate()
             for p in procs.values():
                 p.wait()
+            for out in outs.values():
+                out.close()
         for name in programs:
             own[name].append(cpu_seconds_between(first[name][0], last[name][0]) / elapsed * 100)
             wine[name].append(cpu_between(first[name][1], last[name][1]) / elapsed * 100)

@@ -12,20 +12,29 @@ namespace {
 
 // Nanoseconds on the performance counter, which Wine takes from the host's monotonic clock:
 // the driver compares the entry with its own time of the exec.
-long long NowNs() {
-    static const long long frequency = [] {
-        LARGE_INTEGER f{};
-        QueryPerformanceFrequency(&f);
-        return f.QuadPart;
-    }();
-    LARGE_INTEGER c{};
-    QueryPerformanceCounter(&c);
-    return c.QuadPart / frequency * 1'000'000'000LL + c.QuadPart % frequency * 1'000'000'000LL / frequency;
+long long ToNs(long long ticks) {
+    LARGE_INTEGER f{};
+    QueryPerformanceFrequency(&f);
+    return ticks / f.QuadPart * 1'000'000'000LL + ticks % f.QuadPart * 1'000'000'000LL / f.QuadPart;
 }
 
+long long Ticks() {
+    LARGE_INTEGER c{};
+    QueryPerformanceCounter(&c);
+    return c.QuadPart;
+}
+
+long long NowNs() { return ToNs(Ticks()); }
+
+// Set by the program's entry point, before the C runtime and any static object is set up.
+long long entryTicks = 0;
+
 struct Steps {
-    bool report = false;
-    long long entry = NowNs();  // taken while the static objects are built, before wWinMain
+    bool report = false;        // first-paint: close at the first full frame, report at the exit
+    bool announce = false;      // idle: say when the first full frame is there, and go on
+    long long entry = ToNs(entryTicks);
+    long long main = 0;         // wWinMain
+    long long firstPaint = 0;   // the first WM_PAINT the loop takes, of any window
     long long frame = 0;
     long long flushed = 0;
     long long exit = 0;
@@ -41,19 +50,23 @@ Steps& StartUpSteps() {
 }
 
 // Not through the C runtime's buffers: the line must be out before the process is gone.
+void Print(const char* line, int n) {
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line, static_cast<DWORD>(n), &written, nullptr);
+}
+
 void PrintSteps() {
     Steps& s = StartUpSteps();
     if (!s.report) {
         return;
     }
     s.exit = NowNs();
-    char line[200];
+    char line[300];
     const int n = std::snprintf(line, sizeof line,
-                                "{\"entry_ns\": %lld, \"frame_ns\": %lld, \"flushed_ns\": %lld, "
-                                "\"exit_ns\": %lld}\n",
-                                s.entry, s.frame, s.flushed, s.exit);
-    DWORD written = 0;
-    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line, static_cast<DWORD>(n), &written, nullptr);
+                                "{\"entry_ns\": %lld, \"main_ns\": %lld, \"first_paint_ns\": %lld, "
+                                "\"frame_ns\": %lld, \"flushed_ns\": %lld, \"exit_ns\": %lld}\n",
+                                s.entry, s.main, s.firstPaint, s.frame, s.flushed, s.exit);
+    Print(line, n);
 }
 
 const bool stepsReady = [] {
@@ -116,6 +129,9 @@ LRESULT CALLBACK Watch(int code, WPARAM removed, LPARAM message) {
     if (code == HC_ACTION && removed == PM_REMOVE && s.frame == 0) {
         const MSG& m = *reinterpret_cast<const MSG*>(message);
         if (m.message == WM_PAINT) {
+            if (s.painted.empty()) {
+                s.firstPaint = NowNs();
+            }
             s.painted.insert(m.hwnd);
             if (!s.checkQueued) {
                 s.checkQueued = PostThreadMessageW(GetCurrentThreadId(), s.check, 0, 0) != FALSE;
@@ -124,6 +140,13 @@ LRESULT CALLBACK Watch(int code, WPARAM removed, LPARAM message) {
             s.checkQueued = false;
             if (HWND form = CompleteForm(s.painted)) {
                 s.frame = NowNs();
+                if (s.announce) {
+                    // The idle span starts from here; nothing of the probe runs in it.
+                    char line[64];
+                    Print(line, std::snprintf(line, sizeof line, "{\"frame_ns\": %lld}\n", s.frame));
+                    UnhookWindowsHookEx(s.hook);
+                    return CallNextHookEx(nullptr, code, removed, message);
+                }
                 // What waiting for the next message does first: Wine hands the window
                 // surfaces' new pixels to the X server.
                 GdiFlush();
@@ -144,13 +167,12 @@ LRESULT CALLBACK Watch(int code, WPARAM removed, LPARAM message) {
 } // namespace
 
 Mode Start() {
+    const long long main = NowNs();
     if (__argc != 2) {
         Usage();
     }
-    if (std::wcscmp(__wargv[1], L"idle") == 0) {
-        return Mode::Idle;
-    }
-    if (std::wcscmp(__wargv[1], L"first-paint") != 0) {
+    const bool idle = std::wcscmp(__wargv[1], L"idle") == 0;
+    if (!idle && std::wcscmp(__wargv[1], L"first-paint") != 0) {
         Usage();
     }
     Steps& s = StartUpSteps();
@@ -160,8 +182,21 @@ Mode Start() {
         std::fputs("cannot watch the thread's messages\n", stderr);
         std::exit(1);
     }
-    s.report = stepsReady;
-    return Mode::FirstFrame;
+    s.main = main;
+    s.announce = idle;
+    s.report = !idle && stepsReady;
+    return idle ? Mode::Idle : Mode::FirstFrame;
 }
 
 } // namespace mjbench::win32
+
+// The C runtime's own entry for a windowed program (with -municode, its wide one): it sets
+// the runtime up and calls wWinMain.
+extern "C" int WinMainCRTStartup();
+
+// The program's entry point (the probe library links it in with -e): it notes the time and
+// hands on to the runtime's, so all the program does is timed, its static objects included.
+extern "C" int mj_bench_entry() {
+    mjbench::win32::entryTicks = mjbench::win32::Ticks();
+    return WinMainCRTStartup();
+}

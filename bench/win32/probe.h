@@ -9,12 +9,12 @@ namespace mjbench::win32 {
 
 enum class Mode {
     FirstFrame,  // close the window once it and every child have painted, and exit
-    Idle,        // run untouched until killed
+    Idle,        // say when the first full frame is there, then run untouched until killed
 };
 
 // Reads "first-paint" or "idle" from the command line; exits with status 2 on anything else.
-// In first-paint mode it starts watching the calling thread, which must be the one that
-// creates the window "Form1" and runs its message loop.
+// Starts watching the calling thread, which must be the one that creates the window "Form1"
+// and runs its message loop; in idle mode the watch ends at the first full frame.
 Mode Start();
 
 } // namespace mjbench::win32
