@@ -25,6 +25,9 @@ PAGE_KIB = os.sysconf("SC_PAGE_SIZE") // 1024
 # Idle instances of each program, all running at once. A single instance's idle CPU moves
 # by a third from one run to the next on this kind of machine; the median of six holds.
 IDLE_INSTANCES = 6
+# Under Wine a start-up run takes a quarter of a second and moves by a third under load:
+# more of them than on Linux.
+WINE_RUNS = 31
 # Under Wine: one instance of each program at a time, so that its Wine server and desktop
 # work for it alone; seconds from the first full frame to the idle span, and the span.
 WINE_IDLE_SETTLE = 1.0
@@ -341,7 +344,7 @@ def main(argv):
     win = None
     if windows_dir is not None:
         import wine
-        win_runs, win_idle_runs = (5, 3) if quick else (21, 21)
+        win_runs, win_idle_runs = (5, 3) if quick else (WINE_RUNS, 21)
         win_span = 3.0 if quick else WINE_IDLE_SPAN
         try:
             win = wine.measure(windows_dir, win_runs, win_idle_runs, WINE_IDLE_SETTLE, win_span)
@@ -445,6 +448,10 @@ def main(argv):
         row("Windows, Wine: start-up to the first full frame, from the entry", "ms",
             fmt(frame["game"]), fmt(frame["scene"]) + " win32", f"{r:.2f}",
             "game/win32 <= 1.05", r <= 1.05)
+        g, s = statistics.median(win["cpu"]["game"]), statistics.median(win["cpu"]["scene"])
+        note("  the same runs' CPU time (user + system), Wine's start counted", "ms",
+             fmt(win["cpu"]["game"]), fmt(win["cpu"]["scene"]) + " win32", f"{g / s:.2f}",
+             "(no bar: less hit by load)")
         if win["clock_ok"]:
             g, s = statistics.median(from_exec["game"]), statistics.median(from_exec["scene"])
             note("  from the exec, Wine's own start counted", "ms", fmt(from_exec["game"]),
@@ -488,7 +495,8 @@ def main(argv):
               "desktop and X server of its own")
     for line in [header] + rows:
         print("  ".join(str(c).ljust(w) for c, w in zip(line, widths)).rstrip())
-    print(f"took {time.monotonic() - began:.0f} s")
+    print(f"took {time.monotonic() - began:.0f} s"
+          + (f", of which {win['seconds']:.0f} s for the Windows rows" if win else ""))
     print(f"bars held: {held}/{bars}")
     return 0
 

@@ -15,6 +15,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 from run import Xvfb, cpu_seconds_between, thread_cpu_ns
@@ -131,6 +132,7 @@ def start_up(desktops, programs, runs):
     phases = {name: {label: [] for label, _, _ in PHASES} for name in programs}
     frame = {name: [] for name in programs}
     from_exec = {name: [] for name in programs}
+    cpu = {name: [] for name in programs}
     clock_ok = True
     order = list(programs)
     for i in range(runs + 1):
@@ -138,19 +140,20 @@ def start_up(desktops, programs, runs):
             with tempfile.TemporaryFile() as out:
                 t0 = now_ns()
                 proc = desktops[name].start(programs[name], "first-paint", out)
-                try:
-                    status = proc.wait(timeout=120)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
-                    raise RuntimeError(f"{name} showed no full frame in 120 s under Wine")
+                watchdog = threading.Timer(120, proc.kill)
+                watchdog.start()
+                _, status, usage = os.wait4(proc.pid, 0)
                 t1 = now_ns()
+                watchdog.cancel()
+                proc.returncode = os.waitstatus_to_exitcode(status)
                 out.seek(0)
                 text = out.read().decode(errors="replace").strip()
-            if status != 0 or not text:
-                raise RuntimeError(f"{name} first-paint run under Wine failed with {status}")
+            if proc.returncode != 0 or not text:
+                raise RuntimeError(f"{name} first-paint run under Wine failed with "
+                                   f"{proc.returncode} (killed after 120 s without a full frame?)")
             if i == 0:
                 continue
+            cpu[name].append((usage.ru_utime + usage.ru_stime) * 1000.0)
             steps = json.loads(text.splitlines()[-1])
             clock_ok = clock_ok and t0 <= steps["entry_ns"] <= steps["exit_ns"] <= t1
             frame[name].append((steps["frame_ns"] - steps["entry_ns"]) / 1e6)
@@ -159,7 +162,7 @@ def start_up(desktops, programs, runs):
                 start = steps[a] if a else t0
                 end = steps[b] if b else t1
                 phases[name][label].append((end - start) / 1e6)
-    return frame, from_exec, phases, clock_ok
+    return frame, from_exec, cpu, phases, clock_ok
 
 
 def wait_for_frame(name, proc, out, timeout=120):
@@ -228,15 +231,17 @@ def measure(bin_dir, runs, idle_runs, settle, span):
     if shutil.which("wine") is None or shutil.which("wineserver") is None:
         raise FileNotFoundError("wine is missing (scripts/install-deps.sh bench installs it)")
     prefixes = os.path.join(os.path.dirname(os.path.abspath(bin_dir)), "bench")
+    began = time.monotonic()
     desktops = {}
     try:
         for name in programs:
             desktops[name] = WineDesktop(os.path.join(prefixes, "wine-" + name)).__enter__()
-        frame, from_exec, phases, clock_ok = start_up(desktops, programs, runs)
+        frame, from_exec, cpu, phases, clock_ok = start_up(desktops, programs, runs)
         own, wine = idle(desktops, programs, idle_runs, settle, span)
     finally:
         for d in desktops.values():
             d.__exit__(None, None, None)
-    return {"frame": frame, "from_exec": from_exec, "phases": phases, "clock_ok": clock_ok,
+    return {"frame": frame, "from_exec": from_exec, "cpu": cpu, "phases": phases,
+            "clock_ok": clock_ok, "seconds": time.monotonic() - began,
             "own": own, "wine": wine,
             "idle": {name: [a + b for a, b in zip(own[name], wine[name])] for name in programs}}
