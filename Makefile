@@ -92,7 +92,7 @@ bench:
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS) --target mj_bench_game mj_bench_baseline mj_bench_floor mj_bench_scene
 	@cmake --preset windows >/dev/null
-	@cmake --build --preset windows -j $(JOBS) --target mj_bench_win32_game mj_bench_win32_scene
+	@cmake --build --preset windows -j $(JOBS) --target mj_bench_win32_game mj_bench_win32_scene mj_bench_win32_entry
 	@python3 bench/run.py build-release/bin --windows build-windows/bin
 
 FUZZ_SECONDS ?= 300

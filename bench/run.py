@@ -448,6 +448,10 @@ def main(argv):
         row("Windows, Wine: start-up to the first full frame, from the entry", "ms",
             fmt(frame["game"]), fmt(frame["scene"]) + " win32", f"{r:.2f}",
             "game/win32 <= 1.05", r <= 1.05)
+        e = statistics.median(frame["entry"])
+        note("  the plain program with a task bar entry window as the game's", "ms", "-",
+             fmt(frame["entry"]) + " win32+entry", f"{g / e:.2f}",
+             "(no bar: game/win32+entry)")
         g, s = statistics.median(win["cpu"]["game"]), statistics.median(win["cpu"]["scene"])
         note("  the same runs' CPU time (user + system), Wine's start counted", "ms",
              fmt(win["cpu"]["game"]), fmt(win["cpu"]["scene"]) + " win32", f"{g / s:.2f}",

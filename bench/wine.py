@@ -1,6 +1,8 @@
 """The Windows build's rows of the bench: the game (mj_bench_win32_game.exe, the shipped game
 with the message probe around it) against the plainest Win32 program of the same first frame
-(mj_bench_win32_scene.exe), both under Wine, in the same run, by turns.
+(mj_bench_win32_scene.exe), both under Wine, in the same run, by turns. The plain program
+built with a task bar entry window like the game's (mj_bench_win32_entry.exe) starts beside
+them, without a bar.
 
 Each program runs in a Wine prefix of its own, with its own Wine server and its own virtual
 desktop on its own X server, all kept running for the whole measurement. So a start-up run
@@ -23,6 +25,9 @@ from run import Xvfb, cpu_seconds_between, thread_cpu_ns
 HERE = os.path.dirname(os.path.abspath(__file__))
 MAKE_PREFIX = os.path.join(HERE, "..", "tests", "win32", "make_prefix.py")
 PROGRAMS = {"game": "mj_bench_win32_game.exe", "scene": "mj_bench_win32_scene.exe"}
+# The plain program with a task bar entry window like the game's: start-up only, without a
+# bar, in a desktop of its own too.
+ENTRY = ("entry", "mj_bench_win32_entry.exe")
 
 
 def now_ns():
@@ -225,7 +230,9 @@ def idle(desktops, programs, runs, settle, span):
 def measure(bin_dir, runs, idle_runs, settle, span):
     """Every Windows figure, or raises when a program is missing."""
     programs = {name: os.path.join(bin_dir, exe) for name, exe in PROGRAMS.items()}
-    for path in programs.values():
+    entry_name, entry_exe = ENTRY
+    booted = {**programs, entry_name: os.path.join(bin_dir, entry_exe)}
+    for path in booted.values():
         if not os.path.isfile(path):
             raise FileNotFoundError(f"{path} is missing; build the windows preset first")
     if shutil.which("wine") is None or shutil.which("wineserver") is None:
@@ -234,9 +241,11 @@ def measure(bin_dir, runs, idle_runs, settle, span):
     began = time.monotonic()
     desktops = {}
     try:
-        for name in programs:
+        for name in booted:
             desktops[name] = WineDesktop(os.path.join(prefixes, "wine-" + name)).__enter__()
-        frame, from_exec, cpu, phases, clock_ok = start_up(desktops, programs, runs)
+        frame, from_exec, cpu, phases, clock_ok = start_up(desktops, booted, runs)
+        # Its server and desktop would only add to the machine's load over the idle spans.
+        desktops.pop(entry_name).__exit__(None, None, None)
         own, wine = idle(desktops, programs, idle_runs, settle, span)
     finally:
         for d in desktops.values():

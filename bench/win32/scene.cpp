@@ -5,6 +5,10 @@
 // Each paint goes through a memory bitmap, as any Win32 program must paint overlapping
 // pictures to show no half-drawn frame. It holds no layout, no rules and no shell: what the
 // game costs beyond it is the game's own code.
+//
+// Built a second time with MJ_BENCH_ENTRY_WINDOW (mj_bench_win32_entry), it also has what
+// the game has for its task bar entry: a window of no size, shown, owning Form1. That one
+// is measured beside the other, without a bar, to tell what the entry itself costs.
 
 #include <windows.h>
 
@@ -196,15 +200,33 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandL
                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                              DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
 
+    HWND owner = nullptr;
+#ifdef MJ_BENCH_ENTRY_WINDOW
+    WNDCLASSEXW entry{};
+    entry.cbSize = sizeof entry;
+    entry.lpfnWndProc = DefWindowProcW;
+    entry.hInstance = instance;
+    entry.hIcon = wc.hIcon;
+    entry.lpszClassName = L"BenchEntry";
+    RegisterClassExW(&entry);
+    owner = CreateWindowExW(0, entry.lpszClassName, L"Mj_bench_win32_entry",
+                            WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+                            GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2,
+                            0, 0, nullptr, nullptr, instance, nullptr);
+#endif
     HWND window = CreateWindowExW(0, wc.lpszClassName, L"Form1",
                                   WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 185, 113, 731, 641,
-                                  nullptr, nullptr, instance, nullptr);
+                                  owner, nullptr, instance, nullptr);
     Gauge(window, instance, 40, 16, 41, 17, 4, 4);
     Gauge(window, instance, 264, 16, 150, 17, 10, 10);
     Gauge(window, instance, 96, 680, 905, 17, 100, 0);
     ScrollBarsOver(window);
     // The patrol's timer runs from the start, as the game's does.
     SetTimer(window, 1, 200, nullptr);
+    if (owner != nullptr) {
+        SetWindowPos(owner, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    }
     ShowWindow(window, SW_SHOWNORMAL);
     SetForegroundWindow(window);
 
