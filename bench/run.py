@@ -446,7 +446,7 @@ def main(argv):
         g, s = statistics.median(frame["game"]), statistics.median(frame["scene"])
         r = g / s
         row("Windows, Wine: start-up to the first full frame, from the entry", "ms",
-            fmt(frame["game"]), fmt(frame["scene"]) + " win32", f"{r:.2f}",
+            fmt(frame["game"]), fmt(frame["scene"]) + " win32", f"{r:.3f}",
             "game/win32 <= 1.05", r <= 1.05)
         e = statistics.median(frame["entry"])
         note("  the plain program with a task bar entry window as the game's", "ms", "-",
@@ -473,7 +473,7 @@ def main(argv):
         g, s = statistics.median(cpu_w["game"]), statistics.median(cpu_w["scene"])
         r = g / s if s > 0 else float("inf")
         row(f"Windows, Wine: idle CPU over {win_span:.0f} s, patrol running", "% core",
-            fmt(cpu_w["game"], 3), fmt(cpu_w["scene"], 3) + " win32", f"{r:.2f}",
+            fmt(cpu_w["game"], 3), fmt(cpu_w["scene"], 3) + " win32", f"{r:.3f}",
             "game/win32 <= 1.1", r <= 1.1)
         for label, values in (("  the program's own process", own_w),
                               ("  Wine's server and desktop, for it alone", wine_w)):
