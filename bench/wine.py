@@ -131,9 +131,11 @@ PHASES = [
 
 
 def start_up(desktops, programs, runs):
-    """The first full frame, by turns, each program first in every other round; the first
-    round only brings Wine's and the programs' files into the page cache and starts the
-    desktops."""
+    """The first full frame, by turns, the order turned by one every round: each program
+    takes each place in a round as often as the others, and none follows itself (a program
+    started right after itself would find its desktop still busy with its last exit). The
+    first round only brings Wine's and the programs' files into the page cache and starts
+    the desktops."""
     phases = {name: {label: [] for label, _, _ in PHASES} for name in programs}
     frame = {name: [] for name in programs}
     from_exec = {name: [] for name in programs}
@@ -141,7 +143,8 @@ def start_up(desktops, programs, runs):
     clock_ok = True
     order = list(programs)
     for i in range(runs + 1):
-        for name in order if i % 2 == 0 else order[::-1]:
+        turn = i % len(order)
+        for name in order[turn:] + order[:turn]:
             with tempfile.TemporaryFile() as out:
                 t0 = now_ns()
                 proc = desktops[name].start(programs[name], "first-paint", out)
