@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Measures the game against plain Qt programs of the same window and prints one table.
+"""Measures the game against plain Qt programs of the same window, and the Windows build
+under Wine against a plain Win32 program of the same window, and prints one table.
 
 usage: bench/run.py BIN_DIR [--windows WINDOWS_BIN_DIR] [--quick]
 
