@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
-"""Measures the game against plain Qt programs of the same window and prints one table.
+"""Measures the game against plain Qt programs of the same window, and the Windows build
+under Wine against a plain Win32 program of the same window, and prints one table.
 
-usage: bench/run.py BIN_DIR [--quick]
+usage: bench/run.py BIN_DIR [--windows WINDOWS_BIN_DIR] [--quick]
 
 BIN_DIR holds mj_bench_game, mj_bench_scene, mj_bench_baseline and mj_bench_floor from the
-release build. Every figure of the game is measured in the same run as those of the programs
-it is held against, so the machine's state of the moment weighs on all alike. --quick shortens every measurement (for trying the script,
-not for figures worth recording).
+release build; WINDOWS_BIN_DIR, where given, mj_bench_win32_game.exe and
+mj_bench_win32_scene.exe from the windows preset, measured under Wine (bench/wine.py). Every
+figure of the game is measured in the same run as those of the programs it is held against,
+so the machine's state of the moment weighs on all alike. --quick shortens every measurement
+(for trying the script, not for figures worth recording).
 """
 
 import json
@@ -23,6 +26,13 @@ PAGE_KIB = os.sysconf("SC_PAGE_SIZE") // 1024
 # Idle instances of each program, all running at once. A single instance's idle CPU moves
 # by a third from one run to the next on this kind of machine; the median of six holds.
 IDLE_INSTANCES = 6
+# Under Wine a start-up run takes a quarter of a second and moves by a third under load:
+# more of them than on Linux.
+WINE_RUNS = 31
+# Under Wine: one instance of each program at a time, so that its Wine server and desktop
+# work for it alone; seconds from the first full frame to the idle span, and the span.
+WINE_IDLE_SETTLE = 1.0
+WINE_IDLE_SPAN = 6.0
 
 
 class Xvfb:
@@ -298,6 +308,13 @@ def main(argv):
         return 2
     bin_dir = argv[1]
     quick = "--quick" in argv[2:]
+    windows_dir = None
+    if "--windows" in argv[2:]:
+        at = argv.index("--windows", 2)
+        if at + 1 >= len(argv):
+            print(__doc__.strip(), file=sys.stderr)
+            return 2
+        windows_dir = argv[at + 1]
     programs = {"game": os.path.join(bin_dir, "mj_bench_game"),
                 "baseline": os.path.join(bin_dir, "mj_bench_baseline")}
     # The game's first frame shown by a plain Qt program: the floor of start-up and memory.
@@ -325,6 +342,16 @@ def main(argv):
                         min(10.0, span))
         tim = timers(programs, x.display, ticks, shots)
         game_keys, base_keys = keys(programs, key_count)
+    win = None
+    if windows_dir is not None:
+        import wine
+        win_runs, win_idle_runs = (5, 3) if quick else (WINE_RUNS, 21)
+        win_span = 3.0 if quick else WINE_IDLE_SPAN
+        try:
+            win = wine.measure(windows_dir, win_runs, win_idle_runs, WINE_IDLE_SETTLE, win_span)
+        except FileNotFoundError as e:
+            print(f"bench: {e}", file=sys.stderr)
+            return 2
     busy = cpu_busy(busy_before)
 
     rows = []
@@ -415,6 +442,46 @@ def main(argv):
     note("  the empty window", "MiB", "-", fmt(mem["baseline"]), f"{g / b:.2f}",
          "(no bar: game/baseline)")
 
+    if win is not None:
+        frame, from_exec, phases = win["frame"], win["from_exec"], win["phases"]
+        g, s = statistics.median(frame["game"]), statistics.median(frame["scene"])
+        r = g / s
+        row("Windows, Wine: start-up to the first full frame, from the entry", "ms",
+            fmt(frame["game"]), fmt(frame["scene"]) + " win32", f"{r:.3f}",
+            "game/win32 <= 1.05", r <= 1.05)
+        e = statistics.median(frame["entry"])
+        note("  the plain program with a task bar entry window as the game's", "ms", "-",
+             fmt(frame["entry"]) + " win32+entry", f"{g / e:.2f}",
+             "(no bar: game/win32+entry)")
+        g, s = statistics.median(win["cpu"]["game"]), statistics.median(win["cpu"]["scene"])
+        note("  the same runs' CPU time (user + system), Wine's start counted", "ms",
+             fmt(win["cpu"]["game"]), fmt(win["cpu"]["scene"]) + " win32", f"{g / s:.2f}",
+             "(no bar: less hit by load)")
+        if win["clock_ok"]:
+            g, s = statistics.median(from_exec["game"]), statistics.median(from_exec["scene"])
+            note("  from the exec, Wine's own start counted", "ms", fmt(from_exec["game"]),
+                 fmt(from_exec["scene"]) + " win32", f"{g / s:.2f}", "(no bar: game/win32)")
+            for label, _, _ in wine.PHASES:
+                g = statistics.median(phases["game"][label])
+                s = statistics.median(phases["scene"][label])
+                note(f"  {label}", "ms", fmt(phases["game"][label]),
+                     fmt(phases["scene"][label]) + " win32", f"{g - s:+.1f}",
+                     "(no bar: game - win32)")
+        else:
+            note("  from the exec", "ms", "-", "-", "-",
+                 "(not shown: Wine's counter is not the host's monotonic clock here)")
+        cpu_w, own_w, wine_w = win["idle"], win["own"], win["wine"]
+        g, s = statistics.median(cpu_w["game"]), statistics.median(cpu_w["scene"])
+        r = g / s if s > 0 else float("inf")
+        row(f"Windows, Wine: idle CPU over {win_span:.0f} s, patrol running", "% core",
+            fmt(cpu_w["game"], 3), fmt(cpu_w["scene"], 3) + " win32", f"{r:.3f}",
+            "game/win32 <= 1.1", r <= 1.1)
+        for label, values in (("  the program's own process", own_w),
+                              ("  Wine's server and desktop, for it alone", wine_w)):
+            g, s = statistics.median(values["game"]), statistics.median(values["scene"])
+            note(label, "% core", fmt(values["game"], 3), fmt(values["scene"], 3) + " win32",
+                 f"{g / s:.2f}" if s > 0 else "-", "(no bar: game/win32)")
+
     header = ("figure", "unit", "game: median [min..max]", "other: median [min..max]",
               "ratio", "bar", "")
     widths = [max(len(str(x[i])) for x in rows + [header]) for i in range(len(header))]
@@ -426,9 +493,15 @@ def main(argv):
     print(f"every program runs on a private X server, with {bus_note}")
     print(f"samples: start-up {runs} runs each; idle {IDLE_INSTANCES} instances each; "
           f"{len(tick)} ticks, {len(beam)} beams; {len(key_us)} key-downs")
+    if win is not None:
+        print(f"Windows: {len(win['frame']['game'])} start-up runs and "
+              f"{len(win['idle']['game'])} idle runs each, by turns, under Wine "
+              f"({wine.wine_version()}); each program in a prefix, Wine server, virtual "
+              "desktop and X server of its own")
     for line in [header] + rows:
         print("  ".join(str(c).ljust(w) for c, w in zip(line, widths)).rstrip())
-    print(f"took {time.monotonic() - began:.0f} s")
+    print(f"took {time.monotonic() - began:.0f} s"
+          + (f", of which {win['seconds']:.0f} s for the Windows rows" if win else ""))
     print(f"bars held: {held}/{bars}")
     return 0
 

@@ -5,7 +5,8 @@
 #   install-deps.sh play    build and play the game (what `make run` needs)
 #   install-deps.sh test    play, plus every tool the test suite runs
 #   install-deps.sh package play, plus what makes the Debian package
-#   install-deps.sh bench   play, plus what the benchmarks run
+#   install-deps.sh bench   play, plus what the benchmarks run (the Windows build's rows
+#                           among them: MinGW-w64 and Wine)
 #   install-deps.sh fuzz    the rules' fuzzer: clang and its fuzzer runtime
 #   install-deps.sh windows the Windows build, cross-compiled: MinGW-w64 and NSIS
 set -euo pipefail
@@ -42,7 +43,7 @@ case "$use" in
   play) packages=("${play[@]}") ;;
   windows) packages=("${windows[@]}" nlohmann-json3-dev) ;;
   package) packages=("${play[@]}" "${package[@]}") ;;
-  bench) packages=("${play[@]}" "${headless[@]}" "${bus[@]}") ;;
+  bench) packages=("${play[@]}" "${headless[@]}" "${bus[@]}" "${windows[@]}" "${wine[@]}") ;;
   fuzz) packages=(cmake ninja-build make nlohmann-json3-dev "${clang[@]}") ;;
   test)
     packages=(
