@@ -444,15 +444,18 @@ def main(argv):
 
     if win is not None:
         frame, from_exec, phases = win["frame"], win["from_exec"], win["phases"]
-        g, s = statistics.median(frame["game"]), statistics.median(frame["scene"])
-        r = g / s
+        # The player sees two windows of the game at its first frame: Form1 and the task
+        # bar's entry, which carries the application's title where Form1 carries its
+        # caption. So the floor with the bar shows both; the one-window program beside it
+        # tells what the entry costs under Wine.
+        g, e = statistics.median(frame["game"]), statistics.median(frame["entry"])
+        r = g / e
         row("Windows, Wine: start-up to the first full frame, from the entry", "ms",
-            fmt(frame["game"]), fmt(frame["scene"]) + " win32", f"{r:.3f}",
-            "game/win32 <= 1.05", r <= 1.05)
-        e = statistics.median(frame["entry"])
-        note("  the plain program with a task bar entry window as the game's", "ms", "-",
-             fmt(frame["entry"]) + " win32+entry", f"{g / e:.2f}",
-             "(no bar: game/win32+entry)")
+            fmt(frame["game"]), fmt(frame["entry"]) + " win32+entry", f"{r:.3f}",
+            "game/win32+entry <= 1.05", r <= 1.05)
+        s = statistics.median(frame["scene"])
+        note("  the plain program without a task bar entry window", "ms", "-",
+             fmt(frame["scene"]) + " win32", f"{g / s:.2f}", "(no bar: game/win32)")
         g, s = statistics.median(win["cpu"]["game"]), statistics.median(win["cpu"]["scene"])
         note("  the same runs' CPU time (user + system), Wine's start counted", "ms",
              fmt(win["cpu"]["game"]), fmt(win["cpu"]["scene"]) + " win32", f"{g / s:.2f}",

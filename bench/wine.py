@@ -1,8 +1,9 @@
 """The Windows build's rows of the bench: the game (mj_bench_win32_game.exe, the shipped game
-with the message probe around it) against the plainest Win32 program of the same first frame
-(mj_bench_win32_scene.exe), both under Wine, in the same run, by turns. The plain program
-built with a task bar entry window like the game's (mj_bench_win32_entry.exe) starts beside
-them, without a bar.
+with the message probe around it) against the plainest Win32 program of the same first frame,
+both under Wine, in the same run, by turns. Start-up is held to that program built with a
+task bar entry window like the game's (mj_bench_win32_entry.exe), since the player sees
+that entry too; idle CPU to the one-window program (mj_bench_win32_scene.exe), whose
+start-up is shown beside the others without a bar.
 
 Each program runs in a Wine prefix of its own, with its own Wine server and its own virtual
 desktop on its own X server, all kept running for the whole measurement. So a start-up run
@@ -25,8 +26,8 @@ from run import Xvfb, cpu_seconds_between, thread_cpu_ns
 HERE = os.path.dirname(os.path.abspath(__file__))
 MAKE_PREFIX = os.path.join(HERE, "..", "tests", "win32", "make_prefix.py")
 PROGRAMS = {"game": "mj_bench_win32_game.exe", "scene": "mj_bench_win32_scene.exe"}
-# The plain program with a task bar entry window like the game's: start-up only, without a
-# bar, in a desktop of its own too.
+# The plain program with a task bar entry window like the game's: start-up only (the floor
+# its bar holds the game to), in a desktop of its own too.
 ENTRY = ("entry", "mj_bench_win32_entry.exe")
 
 

@@ -7,8 +7,9 @@
 // game costs beyond it is the game's own code.
 //
 // Built a second time with MJ_BENCH_ENTRY_WINDOW (mj_bench_win32_entry), it also has what
-// the game has for its task bar entry: a window of no size, shown, owning Form1. That one
-// is measured beside the other, without a bar, to tell what the entry itself costs.
+// the game has for its task bar entry: a window of no size, shown, owning Form1. The game's
+// start-up is held to that one, since the player sees the entry too; the other tells what
+// the entry itself costs.
 
 #include <windows.h>
 
