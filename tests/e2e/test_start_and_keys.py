@@ -104,9 +104,9 @@ class Watcher:
                   f"{state['figure']} beam {state['beam']}, {self.describe()}")
 
 
-# Monster steps seen after the space bar went out with no beam in any picture before the
-# shot counts as fallen between two pictures: the shot's timer is half the patrol's, so by
-# then the game has had its shot end on its own clock, however late a loaded machine runs it.
+# A shot no picture showed counts as fallen between two pictures once the monster has taken
+# this many steps since the space bar went out: the shot's timer is half the patrol's, so by
+# then the game has ended the shot on its own clock, however late a loaded machine runs it.
 STEPS_WITHOUT_BEAM = 4
 
 
