@@ -41,6 +41,13 @@ class Pictures(xharness.Pictures):
             colour = self._monster_px.get((x - mx, y - my), colour)
         return colour
 
+    def picture(self, rect, state, face):
+        """The pixels the rectangle x, y, w, h shows for a state, as a grab of it gives
+        them: to tell a state from a picture in microseconds."""
+        x0, y0, w, h = rect
+        return b"".join(self.expected(x, y, state, face)
+                        for y in range(y0, y0 + h) for x in range(x0, x0 + w))
+
     def mismatches(self, shot, rect, state, face):
         x0, y0, w, h = rect
         bad = []

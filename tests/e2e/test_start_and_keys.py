@@ -43,6 +43,7 @@ class Watcher:
         if self.face is None:
             # A spot of plain window background left of the scene picture.
             self.face = shot.px(20, 40)
+            self.size = (shot.w, shot.h)
         left, top = monster
         check(top == 120, f"the monster stands at Top {top}, not 120")
         check(h.patrol_ticks(left), f"the monster's Left {left} is off its patrol path")
@@ -54,8 +55,8 @@ class Watcher:
         moves and the beam, and the monster must stay on its path. The beam's tip and the
         figure's front after the key come from the rules driver; the monster must be clear
         of their strike zones (Left + 10 to Left + 80) by the distance it may walk before
-        the key arrives: two seconds' walk, as a shot's burst of pictures starts slowly on a
-        loaded machine."""
+        the key arrives: two seconds' walk, as a key may reach the game late on a loaded
+        machine."""
         after = h.final_state(self.replay, codes + [f"key {key_code}"])
         tip = after["beam"][0] + after["beam"][2]
         front = after["figure"][0] + 76
@@ -103,21 +104,21 @@ class Watcher:
                   f"{state['figure']} beam {state['beam']}, {self.describe()}")
 
 
-def classify(watcher, frame, candidates):
-    # The monster stays above the figure's rows here, so a frame that caught it half
-    # repainted still tells the beam's state.
-    for label, state in candidates:
-        if not watcher.mismatches(frame, state, None):
-            return label
-    return None
+# A shot no picture showed counts as fallen between two pictures once the monster has taken
+# this many steps since the space bar went out: the shot's timer is half the patrol's, so by
+# then the game has ended the shot on its own clock, however late a loaded machine runs it.
+STEPS_WITHOUT_BEAM = 4
 
 
 def runs(labels):
+    """Runs of equal labels, each with its length."""
     out = []
     for label in labels:
-        if not out or out[-1] != label:
-            out.append(label)
-    return out
+        if out and out[-1][0] == label:
+            out[-1][1] += 1
+        else:
+            out.append([label, 1])
+    return [tuple(r) for r in out]
 
 
 def _in_order(seen, allowed):
@@ -129,6 +130,63 @@ def _in_order(seen, allowed):
             return False
         i += 1
     return True
+
+
+def watch_shot(session, watcher, candidates, figure):
+    """Pictures of the figure and the beam's reach taken back to back while the space bar
+    goes out, each told apart by its pixels as it comes, until the shot is over: a picture
+    without the beam after one with it, the state after the shot, a picture that fits none,
+    or the patrol's steps telling that the shot ended unseen. The labels in order, and the
+    moments the beam first showed and first showed no more."""
+    fx, fy = figure
+    # The figure and everything right of it the beam could cover. The monster stays above
+    # the figure's rows here, so a picture that caught it half repainted still tells the
+    # beam's state.
+    rect = (fx - 2, fy - 2, 76 + 70 + 4, 121 + 4)
+    looks = [(label, watcher.pics.picture(rect, state, watcher.face))
+             for label, state in candidates]
+    # The patrol's clock: one row of the monster, where a run of its pixels shows at
+    # Left + ax, read in about a millisecond (a search of the whole monster takes 80).
+    ax, ay, run = watcher.pics.monster.mark()
+    row = (0, 120 + ay, watcher.size[0], 1)
+    labels, beam = [], []
+    clock = {"lefts": [], "next": 0.0}
+
+    def steps_since_sent(grab):
+        now = time.monotonic()
+        if now < clock["next"]:
+            return 0
+        clock["next"] = now + 0.02
+        shot, _ = grab(row)
+        at = shot.data.find(run) if shot is not None else -1
+        if at >= 0 and at % 3 == 0:
+            left = at // 3 - ax
+            if not clock["lefts"] or clock["lefts"][-1] != left:
+                clock["lefts"].append(left)
+        return len(clock["lefts"]) - 1
+
+    def look(grab, sent):
+        shot, taken = grab(rect)
+        if shot is None:
+            return False
+        label = next((name for name, want in looks if shot.data == want), None)
+        labels.append(label)
+        if label == "firing" and not beam:
+            beam.append(taken)
+        if beam:
+            if label != "firing" and len(beam) == 1:
+                beam.append(taken)
+            return label != "firing"
+        if label is None or label == "after":
+            return True
+        return sent and steps_since_sent(grab) >= STEPS_WITHOUT_BEAM
+
+    try:
+        session.watch(watcher.win, lambda: session.keys("space"), look, timeout=30,
+                      what="the shot to be over")
+    except h.TestFailure as e:
+        raise h.TestFailure(f"{e}: {runs(labels)}")
+    return labels, beam
 
 
 def fire(session, watcher, codes):
@@ -145,19 +203,20 @@ def fire(session, watcher, codes):
         idle = (before["figure"], before["beam"]) == (after["figure"], after["beam"])
         candidates = ([("idle", before)] if idle else [("before", before), ("after", after)])
         candidates.append(("firing", firing))
-        frames = session.burst(watcher.win, 16, lambda: session.keys("space"))
-        labels = [classify(watcher, f, candidates) for f in frames]
-        check(None not in labels,
-              f"a picture during the shot shows neither the beam nor its absence: {labels}")
-        allowed = ["idle", "firing", "idle"] if idle else ["before", "firing", "after"]
+        labels, beam = watch_shot(session, watcher, candidates, before["figure"])
         seen = runs(labels)
-        check(_in_order(seen, allowed), f"the beam showed out of order: {labels}")
-        if "firing" in labels:
-            print(f"shot: {seen} over {len(frames)} pictures, {labels.count('firing')} with the beam")
+        check(None not in labels,
+              f"a picture during the shot shows neither the beam nor its absence: {seen}")
+        allowed = ["idle", "firing", "idle"] if idle else ["before", "firing", "after"]
+        check(_in_order([label for label, _ in seen], allowed),
+              f"the beam showed out of order: {seen}")
+        if beam:
+            print(f"shot: {seen} over {len(labels)} pictures, the beam shown for "
+                  f"{1000 * (beam[1] - beam[0]):.0f} ms")
             watcher.wait_shows(after, "the beam to end about 100 ms after the space bar")
             watcher.keeps_showing(after, "after the shot has ended")
             return codes + ["tick1"]
-        print(f"shot {attempt + 1}: the strip fell between two pictures ({labels}); again")
+        print(f"shot {attempt + 1}: the strip fell between two pictures ({seen}); again")
         watcher.wait_shows(after, "the shot to end")
         codes = codes + ["tick1"]
     raise h.TestFailure("three shots and not one picture showed the 70x9 beam")

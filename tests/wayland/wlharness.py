@@ -2,7 +2,7 @@
 the real game on it, key presses and pictures through small clients of the test's own
 (wlclient.py says why not wtype and grim; grim keeps screenshots for people to look at) and
 the windows as sway lists them. The session has the methods of the X11 harness's Session that the
-end-to-end checks use (shot, burst, keys, focus, wait_window, windows), so those checks run
+end-to-end checks use (shot, watch, keys, focus, wait_window, windows), so those checks run
 here unchanged; the pictures, the rules driver and the process handling are the X11
 harness's own.
 
@@ -11,6 +11,7 @@ with a runtime folder of its own, and the game too (XWayland lets only its own u
 belongs to the session and is killed when the test ends, fails or is killed itself.
 """
 
+import contextlib
 import glob
 import json
 import os
@@ -18,7 +19,6 @@ import pwd
 import shutil
 import subprocess
 import tempfile
-import threading
 import time
 
 import harness as h
@@ -227,34 +227,19 @@ class WaylandSession(h.Session):
         """The whole screen as grim, the desktop's own screenshot tool, takes it."""
         self.run("grim", path)
 
-    def burst(self, window, count, action, lead=0.2, after=0.4):
-        """Pictures of the window back to back, one an output frame, from lead seconds
-        before action until after seconds past its end; at least count of them."""
-        grabber = wlclient.ScreenCopy(self.env["XDG_RUNTIME_DIR"], self.env["WAYLAND_DISPLAY"])
-        frames, errors, acted = [], [], threading.Event()
-        done_at = []
+    @contextlib.contextmanager
+    def grabber(self, window):
+        # A connection of its own: the keys go out meanwhile from another thread.
+        screen = wlclient.ScreenCopy(self.env["XDG_RUNTIME_DIR"], self.env["WAYLAND_DISPLAY"])
+        cx, cy = window["client"][:2]
 
-        def grab():
-            try:
-                while not (acted.is_set() and time.monotonic() >= done_at[0] + after
-                           and len(frames) >= count):
-                    frames.append(grabber.grab(window["client"]))
-            except BaseException as e:  # told by the caller's thread
-                errors.append(e)
-        t = threading.Thread(target=grab, daemon=True)
-        t.start()
+        def grab(r):
+            picture = screen.grab((cx + r[0], cy + r[1], r[2], r[3]))
+            return picture, picture.shown_at
         try:
-            time.sleep(lead)
-            action()
+            yield grab
         finally:
-            done_at.append(time.monotonic())
-            acted.set()
-            t.join(60)
-            grabber.close()
-        check(not t.is_alive(), "a burst of pictures did not end within 60 s")
-        if errors:
-            raise errors[0]
-        return frames
+            screen.close()
 
     def size_hints(self, name):
         """The WM_NORMAL_HINTS an X11 window named name gives, as xprop tells them."""

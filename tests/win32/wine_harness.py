@@ -7,6 +7,7 @@ system knows about the game (rectangles, styles, gauges, dialog boxes) comes fro
 probe.exe, a small Windows program asking the same questions from outside the game.
 """
 
+import contextlib
 import os
 import random
 import subprocess
@@ -165,9 +166,12 @@ class WineSession(h.Session):
         source, rect = self.grab_source(win)
         return crop(super().shot(source), rect)
 
-    def burst(self, win, count, action, lead=0.2):
-        source, rect = self.grab_source(win)
-        return [crop(f, rect) for f in super().burst(source, count, action, lead)]
+    @contextlib.contextmanager
+    def grabber(self, win):
+        source, (x, y, _, _) = self.grab_source(win)
+        if source == "root":
+            source = self.xlib().root
+        yield lambda r: self.grab(source, (x + r[0], y + r[1], r[2], r[3]))
 
     def focus(self, win=None):
         self.run("xdotool", "windowfocus", "--sync", str(self.desktop_window()))

@@ -9,6 +9,7 @@ when it fails, is interrupted or is killed itself (its children die with it).
 """
 
 import argparse
+import contextlib
 import ctypes
 import os
 import re
@@ -19,6 +20,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import traceback
 
@@ -295,30 +297,48 @@ class Session:
         and the moment it was taken; None for the picture while the window is not mapped."""
         return self.xlib().grab(window, rect)
 
-    def burst(self, window, count, action, lead=0.2):
-        """Grabs count pictures of the window back to back and runs action meanwhile: for
-        what shows for a moment only."""
-        folder = tempfile.mkdtemp(dir=self.tmp)
-        grab = subprocess.Popen(["import", "-silent", "-snaps", str(count), "-window",
-                                 str(window), "-depth", "8", os.path.join(folder, "f%03d.ppm")],
-                                env=self.env, stdin=subprocess.DEVNULL,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                preexec_fn=die_with_test)
+    @contextlib.contextmanager
+    def grabber(self, window):
+        """grab(rect) for the rectangle x, y, w, h of the window, as Session.grab gives it."""
+        yield lambda rect: self.grab(window, rect)
+
+    def watch(self, window, action, look, timeout=30, what="the pictures looked for"):
+        """For what shows for a moment only: pictures of the window taken back to back while
+        action runs in a thread of its own. look(grab, sent) is called over and over until
+        it returns true; it takes the pictures it needs with grab(rect) (a picture of the
+        rectangle x, y, w, h of the window and the moment it was taken, None for the picture
+        while the window is not mapped); sent tells whether action has ended. The first
+        look comes before action starts, so it sees the scene before the key."""
+        with self.grabber(window) as grab:
+            watch_loop(grab, action, look, timeout, what)
+
+
+def watch_loop(grab, action, look, timeout, what):
+    """Session.watch's loop on any source of pictures."""
+    failed, sent = [], threading.Event()
+
+    def act():
         try:
-            time.sleep(lead)
             action()
-            _, err = grab.communicate(timeout=30)
+        except BaseException as e:  # told by the watching thread
+            failed.append(e)
         finally:
-            if grab.poll() is None:
-                grab.kill()
-                grab.wait()
-        check(grab.returncode == 0, f"import -snaps failed: {err.decode(errors='replace')}")
-        frames = []
-        for name in sorted(os.listdir(folder)):
-            with open(os.path.join(folder, name), "rb") as f:
-                frames.append(Image.from_ppm(f.read()))
-        shutil.rmtree(folder, ignore_errors=True)
-        return frames
+            sent.set()
+    sender = threading.Thread(target=act, daemon=True)
+    deadline = time.monotonic() + timeout
+    try:
+        while not look(grab, sent.is_set()):
+            if failed:
+                raise failed[0]
+            if sender.ident is None:
+                sender.start()
+            check(time.monotonic() < deadline, f"timed out after {timeout} s waiting for {what}")
+    finally:
+        if sender.ident is not None:
+            sender.join(150)
+    check(not sender.is_alive(), "the action watched did not end within 150 s")
+    if failed:
+        raise failed[0]
 
 
 def stop(p):
@@ -594,6 +614,12 @@ class Sprite:
                 x = max(x, start + 1)
         check(best is not None, "the picture has no run of drawn pixels to look for")
         return best[1:]
+
+    def mark(self):
+        """A row of the sprite, a column and the run of its pixels from there: where the
+        run shows on that row of a picture tells where the sprite stands, without a search
+        of the whole picture."""
+        return self._anchor((), 0)
 
     def find(self, shot, ignore=(), first_column=0):
         """Every position where all drawn pixels that fall on the shot (but those in the
