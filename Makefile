@@ -50,7 +50,7 @@ test: build package
 test-asan:
 	@$(DEPS) test
 	@cmake --preset asan >/dev/null
-	@cmake --build --preset asan -j $(JOBS) --target game_tests layout_tests shell_common_tests replay
+	@cmake --build --preset asan -j $(JOBS) --target game_tests shell_tests replay
 	@ctest --preset asan -L headless
 
 # The Windows build (64-bit), cross-compiled with MinGW-w64 and linked statically:

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "probe.h"
+#include "bench/probe.h"
 
 int main(int argc, char** argv) {
     const mjbench::Options options = mjbench::ParseOptions(argc, argv, "mj_bench_baseline");

@@ -13,12 +13,12 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app.h"
-#include "layout_loader.h"
-#include "main_window.h"
-#include "messages.h"
-#include "probe.h"
-#include "timers.h"
+#include "shell/qt/app.h"
+#include "shell/layout_loader.h"
+#include "shell/qt/main_window.h"
+#include "shell/qt/messages.h"
+#include "bench/probe.h"
+#include "shell/qt/timers.h"
 
 namespace {
 
@@ -29,9 +29,9 @@ constexpr int BeamInterval = 100;
 constexpr int ShotInterval = 530;
 
 // The game's own timer port, noting the time of every tick before the game sees it.
-class RecordingTimers final : public mj::QtTimerPort {
+class RecordingTimers final : public mj::qt::QtTimerPort {
 public:
-    mj::MainWindow* window = nullptr;
+    mj::qt::MainWindow* window = nullptr;
     const mjbench::LoopWatch* watch = nullptr;
     std::vector<long long> patrolTicks;
     std::vector<long long> beamLifetimes;
@@ -108,7 +108,7 @@ long long MinimalArea(const std::vector<ElementState>& before,
 int Run(const mjbench::Options& options, const QString& title) {
     auto timers = std::make_unique<RecordingTimers>();
     RecordingTimers& recorder = *timers;
-    mj::MainWindow window(mj::LoadStoredLayout(), title, std::move(timers));
+    mj::qt::MainWindow window(mj::LoadStoredLayout(), title, std::move(timers));
     recorder.window = &window;
     mj::TForm1& form = window.Form();
 
@@ -196,5 +196,5 @@ int Run(const mjbench::Options& options, const QString& title) {
 int main(int argc, char** argv) {
     const mjbench::Options options = mjbench::ParseOptions(argc, argv, "mj_bench_game");
     // The game's own start-up, with the probes added around its main window.
-    return mj::RunApplication(argv[0], [&](const QString& title) { return Run(options, title); });
+    return mj::qt::RunApplication(argv[0], [&](const QString& title) { return Run(options, title); });
 }

@@ -1,4 +1,4 @@
-#include "probe.h"
+#include "bench/probe.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>

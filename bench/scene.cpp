@@ -18,8 +18,8 @@
 #include <cstring>
 #include <vector>
 
-#include "probe.h"
-#include "stored_pictures.h"
+#include "bench/probe.h"
+#include "shell/qt/stored_pictures.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "arith.h"
+#include "game/arith.h"
 
 namespace mj {
 

@@ -1,9 +1,9 @@
-#include "form.h"
+#include "game/form.h"
 
 #include <algorithm>
 #include <map>
 
-#include "arith.h"
+#include "game/arith.h"
 
 namespace mj {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "element.h"
-#include "layout.h"
-#include "timer.h"
+#include "game/element.h"
+#include "game/layout.h"
+#include "game/timer.h"
 
 namespace mj {
 

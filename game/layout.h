@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "element.h"
+#include "game/element.h"
 
 namespace mj {
 

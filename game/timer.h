@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "element.h"
+#include "game/element.h"
 
 namespace mj {
 

@@ -1,8 +1,8 @@
-#include "density.h"
+#include "shell/density.h"
 
 #include <cmath>
 
-#include "arith.h"
+#include "game/arith.h"
 
 namespace mj {
 namespace {

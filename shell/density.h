@@ -1,6 +1,6 @@
 #pragma once
 
-#include "element.h"
+#include "game/element.h"
 
 namespace mj {
 

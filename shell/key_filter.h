@@ -1,6 +1,6 @@
 #pragma once
 
-#include "form.h"
+#include "game/form.h"
 
 namespace mj {
 

@@ -1,11 +1,11 @@
-#include "layout_loader.h"
+#include "shell/layout_loader.h"
 
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "form.h"
+#include "game/form.h"
 
 namespace mj {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "layout.h"
+#include "game/layout.h"
 
 namespace mj {
 

@@ -1,8 +1,8 @@
-#include "scroll.h"
+#include "shell/scroll.h"
 
 #include <algorithm>
 
-#include "arith.h"
+#include "game/arith.h"
 
 namespace mj {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "element.h"
+#include "game/element.h"
 
 namespace mj {
 

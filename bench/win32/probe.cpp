@@ -1,4 +1,4 @@
-#include "probe.h"
+#include "bench/win32/probe.h"
 
 #include <windows.h>
 

@@ -18,7 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "probe.h"
+#include "bench/win32/probe.h"
 
 namespace {
 

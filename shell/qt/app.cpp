@@ -1,22 +1,22 @@
-#include "app.h"
+#include "shell/qt/app.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
 #include <cstdio>
 
-#include "messages.h"
-#include "pictures.h"
-#include "platform.h"
-#include "startup_messages.h"
-#include "title.h"
+#include "shell/qt/messages.h"
+#include "shell/qt/pictures.h"
+#include "shell/qt/platform.h"
+#include "shell/qt/startup_messages.h"
+#include "shell/title.h"
 
-namespace mj {
+namespace mj::qt {
 
 QString ApplicationTitle(const QString& programPath) {
     // Qt knows the lower case of every letter; the rule itself is the one every shell uses.
     const auto lower = [](char32_t c) -> char32_t { return QChar::toLower(c); };
-    return QString::fromStdString(ApplicationTitle(programPath.toStdString(), lower));
+    return QString::fromStdString(mj::ApplicationTitle(programPath.toStdString(), lower));
 }
 
 bool HaveDisplay() {
@@ -72,4 +72,4 @@ int RunApplication(const char* programName, const std::function<int(const QStrin
     }
 }
 
-} // namespace mj
+} // namespace mj::qt

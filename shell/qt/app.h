@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <functional>
 
-namespace mj {
+namespace mj::qt {
 
 // The program's name towards the desktop: the file name without its folder, cut at the
 // first dot, every character after the first in lower case.
@@ -28,4 +28,4 @@ void UsePreciseEventLoop();
 // status. Without a reachable display it says so and returns 1 instead of aborting.
 int RunApplication(const char* programName, const std::function<int(const QString&)>& body);
 
-} // namespace mj
+} // namespace mj::qt

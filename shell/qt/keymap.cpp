@@ -1,10 +1,10 @@
-#include "keymap.h"
+#include "shell/qt/keymap.h"
 
 #include <QHash>
 
-#include "key_filter.h"
+#include "shell/key_filter.h"
 
-namespace mj {
+namespace mj::qt {
 namespace {
 
 // Windows' codes for the punctuation keys of a US keyboard, each shared by the key's
@@ -117,4 +117,4 @@ bool IsFocusNavigation(const QKeyEvent& e) {
     return !ReachesTheRules(VirtualKey(e), ShiftStateOf(e.modifiers()));
 }
 
-} // namespace mj
+} // namespace mj::qt

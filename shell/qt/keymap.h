@@ -2,9 +2,9 @@
 
 #include <QKeyEvent>
 
-#include "form.h"
+#include "game/form.h"
 
-namespace mj {
+namespace mj::qt {
 
 // The virtual-key code of a key: what the rules receive. Shifted symbols give the code
 // of the key that carries them, so '%' (Shift+5) is the 5 key and never the left arrow,
@@ -21,4 +21,4 @@ bool IsFocusNavigation(const QKeyEvent& e);
 // Code given to keys that have no code of their own; not one the rules look at.
 constexpr Word UnknownKey = 0xFF;
 
-} // namespace mj
+} // namespace mj::qt

@@ -3,13 +3,13 @@
 
 #include <QApplication>
 
-#include "app.h"
-#include "layout_loader.h"
-#include "main_window.h"
+#include "shell/qt/app.h"
+#include "shell/layout_loader.h"
+#include "shell/qt/main_window.h"
 
 int main(int argc, char** argv) {
-    return mj::RunApplication(argc > 0 ? argv[0] : nullptr, [](const QString& title) {
-        mj::MainWindow window(mj::LoadStoredLayout(), title);
+    return mj::qt::RunApplication(argc > 0 ? argv[0] : nullptr, [](const QString& title) {
+        mj::qt::MainWindow window(mj::LoadStoredLayout(), title);
         window.show();
         QApplication::exec();
         return 0;

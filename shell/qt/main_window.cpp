@@ -1,4 +1,4 @@
-#include "main_window.h"
+#include "shell/qt/main_window.h"
 
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -14,12 +14,12 @@
 #include <algorithm>
 #include <tuple>
 
-#include "density.h"
-#include "keymap.h"
-#include "messages.h"
-#include "pictures.h"
+#include "shell/density.h"
+#include "shell/qt/keymap.h"
+#include "shell/qt/messages.h"
+#include "shell/qt/pictures.h"
 
-namespace mj {
+namespace mj::qt {
 
 static QRect ToQRect(const TRect& r) { return {r.Left, r.Top, r.Width, r.Height}; }
 
@@ -325,4 +325,4 @@ void MainWindow::FitOuterSize() {
     resize(outerSize_.width() - m.left() - m.right(), outerSize_.height() - m.top() - m.bottom());
 }
 
-} // namespace mj
+} // namespace mj::qt

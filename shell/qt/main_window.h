@@ -6,16 +6,16 @@
 #include <array>
 #include <memory>
 
-#include "form.h"
-#include "layout.h"
-#include "pictures.h"
-#include "scroll.h"
-#include "timers.h"
+#include "game/form.h"
+#include "game/layout.h"
+#include "shell/qt/pictures.h"
+#include "shell/scroll.h"
+#include "shell/qt/timers.h"
 
 class QProgressBar;
 class QScrollBar;
 
-namespace mj {
+namespace mj::qt {
 
 class ClientArea;
 
@@ -84,4 +84,4 @@ private:
     bool scrolling_ = false;
 };
 
-} // namespace mj
+} // namespace mj::qt

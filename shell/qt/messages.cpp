@@ -1,4 +1,4 @@
-#include "messages.h"
+#include "shell/qt/messages.h"
 
 #include <QDialogButtonBox>
 #include <QGuiApplication>
@@ -8,9 +8,9 @@
 #include <QShowEvent>
 #include <QWindow>
 
-#include "box_texts.h"
+#include "shell/box_texts.h"
 
-namespace mj {
+namespace mj::qt {
 namespace {
 
 // Centred on the screen rather than over the main window, whatever the window manager
@@ -93,4 +93,4 @@ std::unique_ptr<QMessageBox> MakeErrorBox(const QString& title, const QString& e
                    QString::fromStdString(ErrorBoxText(errorText.toStdString())), over);
 }
 
-} // namespace mj
+} // namespace mj::qt

@@ -4,7 +4,7 @@
 #include <QString>
 #include <memory>
 
-namespace mj {
+namespace mj::qt {
 
 // The lost message: no icon, one OK button that is default, escape and focused, centred
 // on the screen and modal to every window of the program. `over` is the window the box
@@ -17,4 +17,4 @@ std::unique_ptr<QMessageBox> MakeLostBox(const QString& title, const QString& te
 std::unique_ptr<QMessageBox> MakeErrorBox(const QString& title, const QString& errorText,
                                           QWidget* over = nullptr);
 
-} // namespace mj
+} // namespace mj::qt

@@ -1,12 +1,12 @@
-#include "pictures.h"
+#include "shell/qt/pictures.h"
 
 #include <QPixmap>
 #include <algorithm>
 
-#include "keying.h"
-#include "stored_pictures.h"
+#include "shell/qt/colour_key.h"
+#include "shell/qt/stored_pictures.h"
 
-namespace mj {
+namespace mj::qt {
 
 namespace {
 
@@ -87,4 +87,4 @@ QIcon ProgramIcon() {
     return QIcon(QPixmap::fromImage(StoredPicture("icon.png", false).Whole()));
 }
 
-} // namespace mj
+} // namespace mj::qt

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace mj {
+namespace mj::qt {
 
 // A picture ready to draw, as one or more vertical strips side by side. A built-in
 // picture's strips read the program's constant data in place: nothing is decoded or
@@ -45,4 +45,4 @@ PictureStrips StoredPicture(const std::string& file, bool keyed);
 // The program's icon, for the window system.
 QIcon ProgramIcon();
 
-} // namespace mj
+} // namespace mj::qt

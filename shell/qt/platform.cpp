@@ -1,4 +1,4 @@
-#include "platform.h"
+#include "shell/qt/platform.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -6,7 +6,7 @@
 #include <QString>
 #include <cstdio>
 
-namespace mj {
+namespace mj::qt {
 
 // On a Wayland desktop that also offers XWayland the game runs as an X11 client: its window
 // stands at a set place, 185,113, and only X11 lets a program ask for a place (Wayland has
@@ -73,4 +73,4 @@ bool UseDesktopWindowSystem() {
     return false;
 }
 
-} // namespace mj
+} // namespace mj::qt

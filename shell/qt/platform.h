@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-namespace mj {
+namespace mj::qt {
 
 // Which of Qt's window-system plugins the game asks for.
 enum class WindowSystem {
@@ -27,4 +27,4 @@ bool WaylandPluginIn(const QStringList& folders);
 // when the game cannot open its window there.
 bool UseDesktopWindowSystem();
 
-} // namespace mj
+} // namespace mj::qt

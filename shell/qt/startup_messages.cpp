@@ -1,6 +1,6 @@
-#include "startup_messages.h"
+#include "shell/qt/startup_messages.h"
 
-#include "platform.h"
+#include "shell/qt/platform.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-namespace mj {
+namespace mj::qt {
 namespace {
 
 const QString& Advice() {
@@ -207,4 +207,4 @@ void HeldStartupMessages::Release() {
     qInstallMessageHandler(previousHandler);
 }
 
-} // namespace mj
+} // namespace mj::qt

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
-namespace mj {
+namespace mj::qt {
 
 // One message Qt gave while the application object was being created.
 struct StartupMessage {
@@ -45,4 +45,4 @@ class HeldStartupMessages {
     bool holding_ = false;
 };
 
-} // namespace mj
+} // namespace mj::qt

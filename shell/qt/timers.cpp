@@ -1,8 +1,8 @@
-#include "timers.h"
+#include "shell/qt/timers.h"
 
 #include <QTimerEvent>
 
-namespace mj {
+namespace mj::qt {
 
 QtTimerPort::~QtTimerPort() {
     for (auto it = byId_.cbegin(); it != byId_.cend(); ++it) {
@@ -39,4 +39,4 @@ void QtTimerPort::timerEvent(QTimerEvent* event) {
     }
 }
 
-} // namespace mj
+} // namespace mj::qt

@@ -4,9 +4,9 @@
 #include <QObject>
 #include <functional>
 
-#include "timer.h"
+#include "game/timer.h"
 
-namespace mj {
+namespace mj::qt {
 
 // Gives the scene's timers precise Qt timers of the GUI thread. Qt merges overdue ticks
 // of one timer into one and keeps them coming while the window is hidden or under a modal
@@ -33,4 +33,4 @@ private:
     QHash<const TTimer*, int> idOf_;
 };
 
-} // namespace mj
+} // namespace mj::qt

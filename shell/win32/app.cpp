@@ -1,15 +1,15 @@
-#include "app.h"
+#include "shell/win32/app.h"
 
 #include <commctrl.h>
 
 #include <memory>
 
-#include "box_texts.h"
-#include "layout_loader.h"
-#include "main_window.h"
-#include "messages.h"
-#include "text.h"
-#include "title.h"
+#include "shell/box_texts.h"
+#include "shell/layout_loader.h"
+#include "shell/win32/main_window.h"
+#include "shell/win32/messages.h"
+#include "shell/win32/text.h"
+#include "shell/title.h"
 
 namespace mj::win32 {
 namespace {

@@ -1,6 +1,6 @@
-#include "keys.h"
+#include "shell/win32/keys.h"
 
-#include "key_filter.h"
+#include "shell/key_filter.h"
 
 namespace mj::win32 {
 

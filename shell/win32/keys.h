@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "form.h"
+#include "game/form.h"
 
 namespace mj::win32 {
 

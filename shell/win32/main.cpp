@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "app.h"
+#include "shell/win32/app.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandLine*/,
                     int showCommand) {

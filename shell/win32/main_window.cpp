@@ -1,4 +1,4 @@
-#include "main_window.h"
+#include "shell/win32/main_window.h"
 
 #include <commctrl.h>
 
@@ -6,11 +6,11 @@
 #include <climits>
 #include <cmath>
 
-#include "box_texts.h"
-#include "density.h"
-#include "keys.h"
-#include "messages.h"
-#include "text.h"
+#include "shell/box_texts.h"
+#include "shell/density.h"
+#include "shell/win32/keys.h"
+#include "shell/win32/messages.h"
+#include "shell/win32/text.h"
 
 namespace mj::win32 {
 namespace {

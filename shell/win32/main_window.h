@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "form.h"
-#include "layout.h"
-#include "pictures.h"
-#include "scrolling.h"
-#include "timers.h"
+#include "game/form.h"
+#include "game/layout.h"
+#include "shell/win32/pictures.h"
+#include "shell/win32/scrolling.h"
+#include "shell/win32/timers.h"
 
 namespace mj::win32 {
 

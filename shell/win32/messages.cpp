@@ -1,10 +1,10 @@
-#include "messages.h"
+#include "shell/win32/messages.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "text.h"
+#include "shell/win32/text.h"
 
 namespace mj::win32 {
 namespace {

@@ -1,9 +1,9 @@
-#include "pictures.h"
+#include "shell/win32/pictures.h"
 
 #include <algorithm>
 
-#include "layout.h"
-#include "text.h"
+#include "game/layout.h"
+#include "shell/win32/text.h"
 
 namespace mj::win32 {
 

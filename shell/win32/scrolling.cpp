@@ -1,4 +1,4 @@
-#include "scrolling.h"
+#include "shell/win32/scrolling.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "form.h"
-#include "scroll.h"
+#include "game/form.h"
+#include "shell/scroll.h"
 
 namespace mj::win32 {
 

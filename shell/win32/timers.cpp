@@ -1,4 +1,4 @@
-#include "timers.h"
+#include "shell/win32/timers.h"
 
 namespace mj::win32 {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <map>
 
-#include "timer.h"
+#include "game/timer.h"
 
 namespace mj::win32 {
 

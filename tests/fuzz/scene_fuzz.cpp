@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "fixture.h"
+#include "tests/game/fixture.h"
 
 namespace {
 

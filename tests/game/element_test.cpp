@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "fixture.h"
+#include "tests/game/fixture.h"
 
 namespace mj {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "form.h"
+#include "game/form.h"
 
 namespace mj::test {
 

@@ -1,7 +1,7 @@
 // The game's timers for the timer-error test: the system gives the one timer the game
 // starts with (the patrol's) and then has none left, so the first shot's timer fails as a
 // system out of timers would make it fail.
-#include "timers.h"
+#include "shell/win32/timers.h"
 
 namespace mj::win32 {
 

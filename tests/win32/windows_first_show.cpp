@@ -2,7 +2,7 @@
 // show command in STARTUPINFO, the process's first ShowWindow takes that command instead of
 // the one it was given. Wine's does not, so the test build that starts as on Windows does it
 // here.
-#include "app.h"
+#include "shell/win32/app.h"
 
 namespace mj::win32 {
 

@@ -2,9 +2,9 @@
 // grey fence line, and a grassy field up to the right edge. Five colours only, so it
 // looks like the flat, hard-edged scenery of an old arcade game.
 
-#include "noise.h"
-#include "pictures.h"
-#include "random.h"
+#include "tools/pictures/noise.h"
+#include "tools/pictures/pictures.h"
+#include "tools/pictures/random.h"
 
 namespace pictures {
 namespace {

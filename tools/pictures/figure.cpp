@@ -3,7 +3,7 @@
 // below the picture's top-left corner, so the barrel runs along rows 23 to 26 and its
 // muzzle touches the right edge; the beam then comes straight out of it.
 
-#include "pictures.h"
+#include "tools/pictures/pictures.h"
 
 namespace pictures {
 namespace {

@@ -2,8 +2,8 @@
 // white. Only its top nine rows are ever on screen, as the beam; the rows below cool
 // down to orange, which keeps the texture a usable flame if the beam ever grows taller.
 
-#include "pictures.h"
-#include "random.h"
+#include "tools/pictures/pictures.h"
+#include "tools/pictures/random.h"
 
 namespace pictures {
 namespace {

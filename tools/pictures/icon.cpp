@@ -1,6 +1,6 @@
-#include "icon.h"
+#include "tools/pictures/icon.h"
 
-#include "pictures.h"
+#include "tools/pictures/pictures.h"
 
 namespace pictures {
 namespace {

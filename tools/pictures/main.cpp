@@ -7,8 +7,8 @@
 // The output is the same byte for byte on every run, so the committed files in assets/
 // can be checked against a fresh run.
 
-#include "icon.h"
-#include "pictures.h"
+#include "tools/pictures/icon.h"
+#include "tools/pictures/pictures.h"
 
 #include <exception>
 #include <filesystem>

@@ -3,8 +3,8 @@
 // scene with white as its key colour, so the eyes' and fangs' white lets the background
 // through, and no other pixel may come near white.
 
-#include "pictures.h"
-#include "random.h"
+#include "tools/pictures/pictures.h"
+#include "tools/pictures/random.h"
 
 #include <cmath>
 

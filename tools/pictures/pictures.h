@@ -3,7 +3,7 @@
 // The game's four pictures and its icon, each drawn from a fixed seed so that running
 // the generator again gives the same bytes.
 
-#include "canvas.h"
+#include "tools/pictures/canvas.h"
 
 namespace pictures {
 

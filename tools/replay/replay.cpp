@@ -17,9 +17,9 @@
 #include <cstdio>
 #endif
 
-#include "box_texts.h"
-#include "form.h"
-#include "layout_loader.h"
+#include "shell/box_texts.h"
+#include "game/form.h"
+#include "shell/layout_loader.h"
 
 namespace {
 

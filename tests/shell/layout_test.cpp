@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "layout_loader.h"
+#include "shell/layout_loader.h"
 
 namespace {
 

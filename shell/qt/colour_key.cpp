@@ -1,6 +1,6 @@
-#include "keying.h"
+#include "shell/qt/colour_key.h"
 
-namespace mj {
+namespace mj::qt {
 
 QImage KeyedOnBottomLeft(const QImage& picture) {
     QImage keyed = picture.convertToFormat(QImage::Format_ARGB32);
@@ -16,4 +16,4 @@ QImage KeyedOnBottomLeft(const QImage& picture) {
     return std::move(keyed).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-} // namespace mj
+} // namespace mj::qt

@@ -1,7 +1,7 @@
 // What the player is told when the game cannot start, and how Qt's messages are held back
 // while it tries.
 
-#include "startup_messages.h"
+#include "shell/qt/startup_messages.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +19,7 @@ Q_LOGGING_CATEGORY(mjPlugin, "qt.qpa.plugin")
 Q_LOGGING_CATEGORY(mjXcb, "qt.qpa.xcb")
 Q_LOGGING_CATEGORY(mjOther, "qt.text.font.db")
 
-namespace mj {
+namespace mj::qt {
 namespace {
 
 // What Qt 6 says on the way to its fatal message, as it says it.
@@ -203,4 +203,4 @@ TEST(HeldStartupMessagesDeathTest, FatalWarningsStopAtTheFirstWarningPrinted) {
 }
 
 } // namespace
-} // namespace mj
+} // namespace mj::qt

@@ -2,7 +2,7 @@
 
 #include <QImage>
 
-namespace mj {
+namespace mj::qt {
 
 // How a picture drawn transparent looks: every pixel of exactly the bottom-left pixel's
 // colour left undrawn, wherever it lies, every other pixel drawn as it is. Premultiplied
@@ -10,4 +10,4 @@ namespace mj {
 // run time for any picture the build did not store keyed.
 QImage KeyedOnBottomLeft(const QImage& picture);
 
-} // namespace mj
+} // namespace mj::qt

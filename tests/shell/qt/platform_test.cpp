@@ -1,6 +1,6 @@
 // The window system the game asks Qt for, for every desktop it may be started on.
 
-#include "platform.h"
+#include "shell/qt/platform.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace mj {
+namespace mj::qt {
 namespace {
 
 struct Desktop {
@@ -69,4 +69,4 @@ TEST(WindowSystem, LooksWhereQtLooks) {
 }
 
 } // namespace
-} // namespace mj
+} // namespace mj::qt
