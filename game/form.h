@@ -49,6 +49,19 @@ using TKeyEvent = std::function<void(TObject* Sender, Word& Key, TShiftState Shi
 // The main window's scene and its rules. Every element is a named member created from the
 // stored layout; the handlers read every value afresh at each step, because the lost
 // message lets timer handlers run in the middle of a key-down.
+//
+// The members keep the names the window and its stored layout give them (`Image2`, not
+// `figure`): the layout finds each element by that name, the handlers are wired by it
+// (`FormKeyDown`, `Timer2Timer`), and the replay tool and the tests speak of the same names,
+// so one word means one thing from the layout file to a failing test. What each one is:
+//
+//   Image1        the background, road and earth       Label1  "Leben"
+//   Image2        the figure with its flame gun        Label2  "Munition"
+//   Image3        the flame beam, out for Timer1       Label3  "Score"
+//   Image4        the monster on its patrol row        Timer1  the beam's lifetime (100 ms)
+//   ProgressBar1  lives left                           Timer2  the patrol's step (200 ms)
+//   ProgressBar2  ammunition left
+//   ProgressBar3  the score
 class TForm1 : public TObject {
 public:
     static constexpr const char* LostText = "-------------Verloren-----------";
