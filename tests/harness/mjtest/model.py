@@ -8,8 +8,8 @@ disagree one of them has misread the rules.
 Used two ways:
   python3 model.py < script      prints the transcript the replay tool must print and
                                  exits with the status it must exit with;
-  import model                   Replay(...) is fed one line at a time (agree.py steers
-                                 its random scripts by peeking at the scene).
+  from mjtest import model       Replay(...) is fed one line at a time (mjtest/scripts.py
+                                 steers its random scripts by peeking at the scene).
 """
 
 import re
