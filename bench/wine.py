@@ -24,7 +24,9 @@ import time
 from run import Xvfb, cpu_seconds_between, thread_cpu_ns
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-MAKE_PREFIX = os.path.join(HERE, "..", "tests", "win32", "make_prefix.py")
+# The Windows tests' own maker of prefixes, from their harness (which it imports).
+TEST_HARNESS = os.path.join(HERE, "..", "tests", "harness")
+MAKE_PREFIX = os.path.join(TEST_HARNESS, "mjtest", "make_prefix.py")
 PROGRAMS = {"game": "mj_bench_win32_game.exe", "scene": "mj_bench_win32_scene.exe"}
 # The plain program with a task bar entry window like the game's: start-up only (the floor
 # its bar holds the game to), in a desktop of its own too.
@@ -46,7 +48,8 @@ class WineDesktop:
 
     def __enter__(self):
         made = subprocess.run([sys.executable, MAKE_PREFIX, self.prefix],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                              env=dict(os.environ, PYTHONPATH=TEST_HARNESS))
         if made.returncode != 0:
             raise RuntimeError(f"cannot make the Wine prefix {self.prefix}: "
                                + made.stderr.decode(errors="replace")[-500:])

@@ -7,7 +7,9 @@ encoding and the same step as a replay line, and the replay lines go through the
 the rules, so a seed that no longer reaches what its name says fails here, not silently in
 the fuzzer.
 
-    python3 make_corpus.py [OUTDIR]      (default: the corpus folder next to this file)
+    PYTHONPATH=tests/harness python3 tests/fuzz/make_corpus.py [OUTDIR]
+
+(OUTDIR by default: the corpus folder next to this file; tests/harness holds the model.)
 """
 
 import os
@@ -16,8 +18,8 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True  # keep the source tree clean
-sys.path.insert(0, os.path.join(HERE, "..", "model"))
-import model  # noqa: E402
+
+from mjtest import model  # noqa: E402
 
 RUN_KEYS = [32, 37, 38, 39, 40, 0, 9, 18]  # the key-run step's table, in its order
 

@@ -15,8 +15,8 @@ import subprocess
 import sys
 
 sys.dont_write_bytecode = True  # keep the source tree clean
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import agree  # noqa: E402
+
+from mjtest.scripts import script_for  # noqa: E402
 
 
 def run(command, script):
@@ -29,7 +29,7 @@ def run(command, script):
 
 def compare(reference, replay, seed):
     """None when both tools gave the same bytes, else what differs."""
-    script = agree.script_for(seed).encode()
+    script = script_for(seed).encode()
     want = run(reference, script)
     got = run(replay, script)
     if want is None or got is None:

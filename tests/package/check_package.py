@@ -26,10 +26,8 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-
-import harness as h  # noqa: E402
-from harness import check  # noqa: E402
+from mjtest import harness as h
+from mjtest.harness import check
 
 GAME = "usr/games/monsterjagd"
 # Software centres key the game by it, and a desktop finds the running window's entry and
