@@ -85,7 +85,7 @@ void SceneWindow::MakeGauges() {
 void SceneWindow::ShowLostMessage(const std::string& text) { system_.ShowLostBox(text); }
 
 // The handler that closes the window still runs to its end; the program stops after it.
-void SceneWindow::CloseMainWindow() { system_.CloseWindow(); }
+void SceneWindow::CloseMainWindow() { system_.Close(); }
 
 void SceneWindow::ElementChanged(const TElement& element, const TRect& before, const TRect& after) {
     const bool moved = !(before == after);
@@ -118,7 +118,7 @@ void SceneWindow::Paint(const TRect& dirty) const {
                                 std::min(bounds.Height, it->second.Height), dirty);
         } else if (const auto* label = dynamic_cast<const TLabel*>(e)) {
             system_.FillWithFace(bounds);
-            system_.DrawCaption(bounds, label->Caption());
+            system_.WriteCaption(bounds, label->Caption());
         }
     }
 }

@@ -48,7 +48,7 @@ public:
     virtual void DrawPicture(const TImage& image, int left, int top, int width, int height,
                              const TRect& dirty) = 0;
     // One line, from the top-left corner of `bounds`, in the scene font and text colour.
-    virtual void DrawCaption(const TRect& bounds, const std::string& caption) = 0;
+    virtual void WriteCaption(const TRect& bounds, const std::string& caption) = 0;
 
     // The client area as it would be with neither bar showing.
     virtual Extent ClientSizeWithoutBars() = 0;
@@ -64,7 +64,7 @@ public:
     virtual void ShowLostBox(const std::string& text) = 0;
     // `reason` is the rules' reason, as the exception gave it.
     virtual void ShowErrorBox(const std::string& reason) = 0;
-    virtual void CloseWindow() = 0;
+    virtual void Close() = 0;
 
 protected:
     ~WindowSystem() = default;

@@ -178,7 +178,7 @@ void MainWindow::DrawPicture(const TImage& image, int left, int top, int width, 
                                              QRect(0, 0, width, height), ToQRect(dirty));
 }
 
-void MainWindow::DrawCaption(const TRect& bounds, const std::string& caption) {
+void MainWindow::WriteCaption(const TRect& bounds, const std::string& caption) {
     painter_->setPen(palette().color(QPalette::WindowText));
     painter_->setFont(font_);
     painter_->drawText(ToQRect(bounds), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
@@ -224,7 +224,7 @@ void MainWindow::ShowErrorBox(const std::string& reason) {
     MakeErrorBox(title_, QString::fromUtf8(reason), this)->exec();
 }
 
-void MainWindow::CloseWindow() { close(); }
+void MainWindow::Close() { close(); }
 
 bool MainWindow::event(QEvent* event) {
     switch (event->type()) {

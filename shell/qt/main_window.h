@@ -61,14 +61,14 @@ private:
     void FillWithFace(const TRect& area) override;
     void DrawPicture(const TImage& image, int left, int top, int width, int height,
                      const TRect& dirty) override;
-    void DrawCaption(const TRect& bounds, const std::string& caption) override;
+    void WriteCaption(const TRect& bounds, const std::string& caption) override;
     Extent ClientSizeWithoutBars() override;
     Extent ScrollBarThickness() override;
     void PlaceScrollBars(const ScrollState& bars, int x, int y) override;
     void ShowScrollPosition(int x, int y) override;
     void ShowLostBox(const std::string& text) override;
     void ShowErrorBox(const std::string& reason) override;
-    void CloseWindow() override;
+    void Close() override;
 
     void FitOuterSize();
 
