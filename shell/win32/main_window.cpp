@@ -231,13 +231,7 @@ void MainWindow::OnScroll(ScrollDirection direction, int request) {
     case SB_PAGEUP: scene_->ScrollByPages(direction, -1); break;
     case SB_PAGEDOWN: scene_->ScrollByPages(direction, 1); break;
     case SB_TOP: scene_->ScrollAlong(direction, 0); break;
-    case SB_BOTTOM: {
-        const ScrollState& bars = scene_->Bars();
-        scene_->ScrollAlong(direction, direction == ScrollDirection::Horizontal
-                                           ? bars.Horizontal.Maximum()
-                                           : bars.Vertical.Maximum());
-        break;
-    }
+    case SB_BOTTOM: scene_->ScrollAlong(direction, INT_MAX); break;  // clamped to the end
     case SB_THUMBPOSITION: {
         // The box was let go; while it is dragged (SB_THUMBTRACK) the content stays put.
         SCROLLINFO info{};
