@@ -3,14 +3,13 @@
 #include <QFont>
 #include <QHash>
 #include <QWidget>
-#include <array>
 #include <memory>
 
 #include "game/form.h"
 #include "game/layout.h"
 #include "shell/qt/pictures.h"
-#include "shell/scroll.h"
 #include "shell/qt/timers.h"
+#include "shell/scene_window.h"
 
 class QProgressBar;
 class QScrollBar;
@@ -19,35 +18,28 @@ namespace mj::qt {
 
 class ClientArea;
 
-// The game's main window: it owns the scene, turns key presses and timer ticks into calls
-// on the rules, draws the scene and scrolls it. It holds no game rule of its own.
-class MainWindow final : public QWidget, public WindowPort, public ElementObserver {
+// The game's main window in Qt's widgets: the scene's window (shell/scene_window.h)
+// carried out with a client widget, two scroll bars and Qt's own gauges. It holds no game
+// rule and no decision of the scene's window of its own.
+class MainWindow final : public QWidget, private WindowSystem {
     Q_OBJECT
 public:
     MainWindow(const Layout& layout, QString title, std::unique_ptr<QtTimerPort> timers = {});
     ~MainWindow() override;
 
-    TForm1& Form() { return *form_; }
+    TForm1& Form() { return scene_->Form(); }
     const QFont& SceneFont() const { return font_; }
     QWidget* Client() const;
     QScrollBar* HorizontalBar() const { return hbar_; }
     QScrollBar* VerticalBar() const { return vbar_; }
     QProgressBar* Gauge(const TProgressBar& bar) const;
-    const ScrollState& Scroll() const { return scroll_; }
-    QPoint ScrollPosition() const { return {scrollX_, scrollY_}; }
+    const ScrollState& Scroll() const { return scene_->Bars(); }
+    QPoint ScrollPosition() const { return {scene_->ScrollX(), scene_->ScrollY()}; }
 
     // Moves the content to the given scroll position, clamped to the ranges.
-    void ScrollTo(int x, int y);
+    void ScrollTo(int x, int y) { scene_->ScrollTo(x, y); }
 
-    // WindowPort
-    void ShowLostMessage(const std::string& text) override;
-    void CloseMainWindow() override;
-
-    // ElementObserver
-    void ElementChanged(const TElement& element, const TRect& before,
-                        const TRect& after) override;
-
-    void PaintScene(QPainter& painter, const QRect& dirty) const;
+    void PaintScene(QPainter& painter, const QRect& dirty);
 
 protected:
     bool event(QEvent* event) override;
@@ -56,32 +48,44 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    template <typename F>
-    void RunHandler(F&& handler);
-    void LoadPictures();
-    void FitToScreenDensity(const FormSpec& form);
-    void SizeLabels();
-    void CreateGauges();
-    void UpdateScrollBars();
+    // WindowSystem
+    int ScreenDotsPerInch() override;
+    void SetSceneFontHeight(int pixels) override;
+    Extent MeasureText(const std::string& text) override;
+    Extent LoadPicture(const TImage& image) override;
+    void MakeGauge(const TProgressBar& bar) override;
+    void MoveGauge(const TProgressBar& bar, const TRect& bounds) override;
+    void SetGaugePosition(const TProgressBar& bar, int position) override;
+    void Repaint(const TRect& area) override;
+    void RepaintAll() override;
+    void FillWithFace(const TRect& area) override;
+    void DrawPicture(const TImage& image, int left, int top, int width, int height,
+                     const TRect& dirty) override;
+    void WriteCaption(const TRect& bounds, const std::string& caption) override;
+    Extent ClientSizeWithoutBars() override;
+    Extent ScrollBarThickness() override;
+    void PlaceScrollBars(const ScrollState& bars, int x, int y) override;
+    void ShowScrollPosition(int x, int y) override;
+    void ShowLostBox(const std::string& text) override;
+    void ShowErrorBox(const std::string& reason) override;
+    void Close() override;
+
     void FitOuterSize();
 
     QString title_;
     QSize outerSize_;
     bool outerSizeFitted_ = false;
+    int storedDotsPerInch_;
     QFont font_;
     std::unique_ptr<QtTimerPort> timers_;
     ClientArea* client_ = nullptr;
     QScrollBar* hbar_ = nullptr;
     QScrollBar* vbar_ = nullptr;
-    std::unique_ptr<TForm1> form_;
     QHash<const TElement*, PictureStrips> pictures_;
     QHash<const TElement*, QProgressBar*> gauges_;
-    ScrollState scroll_;
-    bool barsFitted_ = false;
-    QSize barsFittedTo_;
-    int scrollX_ = 0;
-    int scrollY_ = 0;
-    bool scrolling_ = false;
+    // While the client area paints.
+    QPainter* painter_ = nullptr;
+    std::unique_ptr<SceneWindow> scene_;
 };
 
 } // namespace mj::qt

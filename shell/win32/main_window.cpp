@@ -4,10 +4,9 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
+#include <tuple>
 
 #include "shell/box_texts.h"
-#include "shell/density.h"
 #include "shell/win32/keys.h"
 #include "shell/win32/messages.h"
 #include "shell/win32/text.h"
@@ -23,11 +22,6 @@ LONG Edge(long long v) {
 RECT ToRect(const TRect& r) {
     return {r.Left, r.Top, Edge(static_cast<long long>(r.Left) + r.Width),
             Edge(static_cast<long long>(r.Top) + r.Height)};
-}
-
-bool Meets(const RECT& a, const RECT& b) {
-    RECT both{};
-    return IntersectRect(&both, &a, &b) != FALSE;
 }
 
 } // namespace
@@ -48,7 +42,7 @@ void MainWindow::Register(HINSTANCE instance) {
 }
 
 MainWindow::MainWindow(HINSTANCE instance, const Layout& layout, std::wstring title, HWND owner)
-    : instance_(instance), title_(std::move(title)) {
+    : instance_(instance), title_(std::move(title)), fontName_(Widen(layout.Form.FontName)) {
     const TRect& outer = layout.Form.Bounds;
     // Every child is drawn by itself over the scene: the scene's painting leaves them out,
     // so the gauges stay above the pictures and nothing flickers under them.
@@ -60,21 +54,15 @@ MainWindow::MainWindow(HINSTANCE instance, const Layout& layout, std::wstring ti
                            Narrow(SystemReason(GetLastError())));
     }
     timers_ = std::make_unique<Win32TimerPort>(window_);
-    timers_->Deliver = [this](TTimer& timer) { RunHandler([&timer] { timer.Tick(); }); };
-    form_ = std::make_unique<TForm1>(layout, *this, *timers_);
-    scroll_ = std::make_unique<ScrollBars>(window_, *form_);
-
-    LoadPictures();
-    MakeFont(layout.Form);
-    SizeLabels();
-    CreateGauges();
-    form_->SetObserver(this);
-    scroll_->Update();
+    timers_->Deliver = [this](TTimer& timer) { scene_->RunHandler([&timer] { timer.Tick(); }); };
+    WindowSystem& system = *this;
+    scene_ = std::make_unique<SceneWindow>(layout, system, *timers_);
+    scene_->UpdateScrollBars();
 }
 
 MainWindow::~MainWindow() {
     // The scene's timers give their system timers back to the port, so it goes first.
-    form_.reset();
+    scene_.reset();
     timers_.reset();
     if (IsWindow(window_)) {
         DestroyWindow(window_);
@@ -84,114 +72,76 @@ MainWindow::~MainWindow() {
     }
 }
 
-void MainWindow::LoadPictures() {
-    for (TImage* image : {&form_->Image1, &form_->Image2, &form_->Image3, &form_->Image4}) {
-        auto picture = std::make_unique<Picture>(instance_, image->Picture());
-        if (image->AutoSize()) {
-            image->SetWidth(picture->Width());
-            image->SetHeight(picture->Height());
-        }
-        pictures_.emplace(image, std::move(picture));
-    }
-}
-
-// The layout is stored for the design density; on a denser screen the font grows with
-// the density first, and then the scene with the font's actual text height.
-void MainWindow::MakeFont(const FormSpec& form) {
+int MainWindow::ScreenDotsPerInch() {
     HDC screen = GetDC(nullptr);
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
-    const int height = dpi == form.PixelsPerInch
-                           ? form.FontHeight
-                           : static_cast<int>(std::lround(static_cast<double>(form.FontHeight) *
-                                                          dpi / form.PixelsPerInch));
-    font_ = CreateFontW(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+    return dpi;
+}
+
+void MainWindow::SetSceneFontHeight(int pixels) {
+    font_ = CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                        DEFAULT_PITCH | FF_DONTCARE, Widen(form.FontName).c_str());
-    if (dpi == form.PixelsPerInch) {
-        return;
-    }
+                        DEFAULT_PITCH | FF_DONTCARE, fontName_.c_str());
+}
+
+Extent MainWindow::MeasureText(const std::string& text) {
     HDC dc = GetDC(window_);
     HGDIOBJ old = SelectObject(dc, font_);
-    SIZE zero{};
-    GetTextExtentPoint32W(dc, L"0", 1, &zero);
+    const std::wstring wide = Widen(text);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
     SelectObject(dc, old);
     ReleaseDC(window_, dc);
-    if (zero.cy == form.TextHeight) {
-        return;
-    }
-    for (TElement* e : form_->Controls()) {
-        e->SetBounds(ScaleBounds(e->BoundsRect(), zero.cy, form.TextHeight));
-    }
+    return {size.cx, size.cy};
 }
 
-void MainWindow::SizeLabels() {
-    HDC dc = GetDC(window_);
-    HGDIOBJ old = SelectObject(dc, font_);
-    for (TLabel* label : {&form_->Label1, &form_->Label2, &form_->Label3}) {
-        if (label->AutoSize()) {
-            const std::wstring caption = Widen(label->Caption());
-            SIZE size{};
-            GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
-            label->SetWidth(size.cx);
-            label->SetHeight(size.cy);
-        }
-    }
-    SelectObject(dc, old);
-    ReleaseDC(window_, dc);
+Extent MainWindow::LoadPicture(const TImage& image) {
+    auto picture = std::make_unique<Picture>(instance_, image.Picture());
+    const Extent size{picture->Width(), picture->Height()};
+    pictures_.emplace(&image, std::move(picture));
+    return size;
 }
 
-void MainWindow::CreateGauges() {
-    for (TProgressBar* bar : {&form_->ProgressBar1, &form_->ProgressBar2, &form_->ProgressBar3}) {
-        const TRect& r = bar->BoundsRect();
-        HWND gauge = CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | WS_VISIBLE, r.Left,
-                                     r.Top, r.Width, r.Height, window_, nullptr, instance_,
-                                     nullptr);
-        SendMessageW(gauge, PBM_SETRANGE32, static_cast<WPARAM>(bar->Min()),
-                     static_cast<LPARAM>(bar->Max()));
-        SendMessageW(gauge, PBM_SETPOS, static_cast<WPARAM>(bar->Position()), 0);
-        gauges_.emplace(bar, gauge);
-    }
+void MainWindow::MakeGauge(const TProgressBar& bar) {
+    const TRect& r = bar.BoundsRect();
+    HWND gauge = CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | WS_VISIBLE, r.Left, r.Top,
+                                 r.Width, r.Height, window_, nullptr, instance_, nullptr);
+    SendMessageW(gauge, PBM_SETRANGE32, static_cast<WPARAM>(bar.Min()),
+                 static_cast<LPARAM>(bar.Max()));
+    SendMessageW(gauge, PBM_SETPOS, static_cast<WPARAM>(bar.Position()), 0);
+    gauges_.emplace(&bar, gauge);
 }
 
-template <typename F>
-void MainWindow::RunHandler(F&& handler) {
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        // The handler has ended; the player learns why, then the game goes on.
-        ShowErrorBox(title_, Widen(ErrorBoxText(e.what())));
-        if (IsWindowVisible(window_)) {
-            SetActiveWindow(window_);
-        }
-    }
+void MainWindow::MoveGauge(const TProgressBar& bar, const TRect& bounds) {
+    SetWindowPos(gauges_.at(&bar), nullptr, bounds.Left, bounds.Top, bounds.Width, bounds.Height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void MainWindow::ShowLostMessage(const std::string& text) {
-    ShowLostBox(instance_, window_, title_, Widen(text));
+void MainWindow::SetGaugePosition(const TProgressBar& bar, int position) {
+    SendMessageW(gauges_.at(&bar), PBM_SETPOS, static_cast<WPARAM>(position), 0);
+}
+
+void MainWindow::Repaint(const TRect& area) {
+    const RECT r = ToRect(area);
+    InvalidateRect(window_, &r, FALSE);
+}
+
+void MainWindow::RepaintAll() { InvalidateRect(window_, nullptr, FALSE); }
+
+void MainWindow::ShowLostBox(const std::string& text) {
+    win32::ShowLostBox(instance_, window_, title_, Widen(text));
+}
+
+void MainWindow::ShowErrorBox(const std::string& reason) {
+    win32::ShowErrorBox(title_, Widen(ErrorBoxText(reason)));
+    if (IsWindowVisible(window_)) {
+        SetActiveWindow(window_);
+    }
 }
 
 // The handler that closes the window still runs to its end; the loop stops after it.
-void MainWindow::CloseMainWindow() { DestroyWindow(window_); }
-
-void MainWindow::ElementChanged(const TElement& element, const TRect& before, const TRect& after) {
-    if (const auto it = gauges_.find(&element); it != gauges_.end()) {
-        if (!(before == after)) {
-            SetWindowPos(it->second, nullptr, after.Left, after.Top, after.Width, after.Height,
-                         SWP_NOZORDER | SWP_NOACTIVATE);
-        }
-        SendMessageW(it->second, PBM_SETPOS,
-                     static_cast<WPARAM>(static_cast<const TProgressBar&>(element).Position()), 0);
-    } else if (!scroll_->Moving()) {
-        const RECT left = ToRect(before);
-        const RECT now = ToRect(after);
-        InvalidateRect(window_, &left, FALSE);
-        InvalidateRect(window_, &now, FALSE);
-    }
-    if (!scroll_->Moving() && !(before == after)) {
-        scroll_->Update();
-    }
-}
+void MainWindow::Close() { DestroyWindow(window_); }
 
 // Through an off-screen bitmap: the screen sees each frame only when it is complete.
 void MainWindow::Paint() {
@@ -205,7 +155,13 @@ void MainWindow::Paint() {
         HBITMAP bits = CreateCompatibleBitmap(dc, w, h);
         HGDIOBJ oldBits = SelectObject(frame, bits);
         SetViewportOrgEx(frame, -r.left, -r.top, nullptr);
-        PaintScene(frame, r);
+        HGDIOBJ oldFont = SelectObject(frame, font_);
+        SetBkMode(frame, TRANSPARENT);
+        SetTextColor(frame, GetSysColor(COLOR_WINDOWTEXT));
+        canvas_ = frame;
+        scene_->Paint({r.left, r.top, w, h});
+        canvas_ = nullptr;
+        SelectObject(frame, oldFont);
         BitBlt(dc, r.left, r.top, w, h, frame, r.left, r.top, SRCCOPY);
         SelectObject(frame, oldBits);
         DeleteObject(bits);
@@ -214,30 +170,79 @@ void MainWindow::Paint() {
     EndPaint(window_, &ps);
 }
 
-// Bottom to top in the layout's order; the gauges are child windows above it all.
-void MainWindow::PaintScene(HDC dc, const RECT& dirty) const {
-    HBRUSH face = GetSysColorBrush(COLOR_3DFACE);
-    FillRect(dc, &dirty, face);
-    HGDIOBJ oldFont = SelectObject(dc, font_);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-    for (const TElement* e : form_->Controls()) {
-        RECT bounds = ToRect(e->BoundsRect());
-        if (!Meets(bounds, dirty)) {
-            continue;
+void MainWindow::FillWithFace(const TRect& area) {
+    const RECT r = ToRect(area);
+    FillRect(canvas_, &r, GetSysColorBrush(COLOR_3DFACE));
+}
+
+void MainWindow::DrawPicture(const TImage& image, int left, int top, int width, int height,
+                             const TRect&) {
+    // The off-screen bitmap is the dirty area's size: it clips by itself.
+    pictures_.at(&image)->Draw(canvas_, left, top, width, height, image.Transparent());
+}
+
+void MainWindow::WriteCaption(const TRect& bounds, const std::string& caption) {
+    RECT r = ToRect(bounds);
+    const std::wstring text = Widen(caption);
+    DrawTextW(canvas_, text.c_str(), static_cast<int>(text.size()), &r,
+              DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+}
+
+Extent MainWindow::ScrollBarThickness() {
+    return {GetSystemMetrics(SM_CXVSCROLL), GetSystemMetrics(SM_CYHSCROLL)};
+}
+
+Extent MainWindow::ClientSizeWithoutBars() {
+    RECT client{};
+    GetClientRect(window_, &client);
+    const LONG style = GetWindowLongW(window_, GWL_STYLE);
+    const Extent bar = ScrollBarThickness();
+    return {client.right + ((style & WS_VSCROLL) != 0 ? bar.Width : 0),
+            client.bottom + ((style & WS_HSCROLL) != 0 ? bar.Height : 0)};
+}
+
+void MainWindow::PlaceScrollBars(const ScrollState& bars, int x, int y) {
+    // Showing or hiding a bar resizes the client area from inside SetScrollInfo.
+    for (auto [bar, axis, position] :
+         {std::tuple{SB_HORZ, &bars.Horizontal, x}, std::tuple{SB_VERT, &bars.Vertical, y}}) {
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+        if (axis->Visible) {
+            // A bar shows while its page is smaller than its range: exactly when Range > Extent.
+            info.nMax = axis->Range - 1;
+            info.nPage = static_cast<UINT>(axis->Extent);
+            info.nPos = position;
         }
-        if (const auto it = pictures_.find(e); it != pictures_.end()) {
-            const auto* image = static_cast<const TImage*>(e);
-            it->second->Draw(dc, e->Left(), e->Top(), e->Width(), e->Height(),
-                             image->Transparent());
-        } else if (const auto* label = dynamic_cast<const TLabel*>(e)) {
-            FillRect(dc, &bounds, face);
-            const std::wstring caption = Widen(label->Caption());
-            DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &bounds,
-                      DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
-        }
+        SetScrollInfo(window_, bar, &info, TRUE);
     }
-    SelectObject(dc, oldFont);
+}
+
+void MainWindow::ShowScrollPosition(int x, int y) {
+    SetScrollPos(window_, SB_HORZ, x, TRUE);
+    SetScrollPos(window_, SB_VERT, y, TRUE);
+}
+
+// WM_HSCROLL / WM_VSCROLL.
+void MainWindow::OnScroll(ScrollDirection direction, int request) {
+    switch (request) {
+    case SB_LINEUP: scene_->ScrollByLines(direction, -1); break;
+    case SB_LINEDOWN: scene_->ScrollByLines(direction, 1); break;
+    case SB_PAGEUP: scene_->ScrollByPages(direction, -1); break;
+    case SB_PAGEDOWN: scene_->ScrollByPages(direction, 1); break;
+    case SB_TOP: scene_->ScrollAlong(direction, 0); break;
+    case SB_BOTTOM: scene_->ScrollAlong(direction, INT_MAX); break;  // clamped to the end
+    case SB_THUMBPOSITION: {
+        // The box was let go; while it is dragged (SB_THUMBTRACK) the content stays put.
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_TRACKPOS;
+        GetScrollInfo(window_, direction == ScrollDirection::Horizontal ? SB_HORZ : SB_VERT, &info);
+        scene_->ScrollAlong(direction, info.nTrackPos);
+        break;
+    }
+    default: break;
+    }
 }
 
 LRESULT CALLBACK MainWindow::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -247,7 +252,7 @@ LRESULT CALLBACK MainWindow::Proc(HWND window, UINT message, WPARAM wParam, LPAR
                           reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
     auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (self == nullptr || self->form_ == nullptr) {
+    if (self == nullptr || self->scene_ == nullptr) {
         if (message == WM_DESTROY) {
             PostQuitMessage(0);
         }
@@ -261,7 +266,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
         if (const auto key = KeyDownFor(message, wParam, lParam)) {
-            RunHandler([&] { form_->KeyDown(key->Key, key->Shift); });
+            scene_->RunHandler([&] { scene_->Form().KeyDown(key->Key, key->Shift); });
         }
         // Then what the system does with the key: Alt+F4 closes, Alt+Space opens the
         // system menu, F10 enters the menu.
@@ -287,7 +292,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 return 0;
             }
         }
-        scroll_->Update();
+        scene_->UpdateScrollBars();
         break;
     case WM_WINDOWPOSCHANGED:
         // Shown again while its entry is minimised: the entry comes back with it.
@@ -305,16 +310,23 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         break;
     case WM_HSCROLL:
-        scroll_->OnScroll(SB_HORZ, LOWORD(wParam));
+        OnScroll(ScrollDirection::Horizontal, LOWORD(wParam));
         return 0;
     case WM_VSCROLL:
-        scroll_->OnScroll(SB_VERT, LOWORD(wParam));
+        OnScroll(ScrollDirection::Vertical, LOWORD(wParam));
         return 0;
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL: {
-        const WORD keys = GET_KEYSTATE_WPARAM(wParam);
-        scroll_->OnWheel(message == WM_MOUSEWHEEL ? SB_VERT : SB_HORZ,
-                         GET_WHEEL_DELTA_WPARAM(wParam), (keys & (MK_CONTROL | MK_SHIFT)) != 0);
+        // Up and left are towards the start: the vertical wheel's positive turn, the
+        // horizontal wheel's negative tilt.
+        const bool sideways = message == WM_MOUSEHWHEEL;
+        const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
+        UINT lines = 3;
+        SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+        const bool pageWise = (GET_KEYSTATE_WPARAM(wParam) & (MK_CONTROL | MK_SHIFT)) != 0 ||
+                              lines == WHEEL_PAGESCROLL;
+        scene_->TurnWheel(sideways ? ScrollDirection::Horizontal : ScrollDirection::Vertical,
+                          sideways ? delta : -delta, lines, pageWise);
         return 0;
     }
     case WM_SYSCOMMAND:

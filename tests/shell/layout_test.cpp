@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "shell/layout_loader.h"
+#include "tests/game/fixture.h"
 
 namespace {
 
@@ -117,6 +118,8 @@ TEST(StoredLayout, TextThatIsNoLayoutIsRefused) {
 TEST(StoredLayout, TheStoredOneIsAccepted) {
     EXPECT_EQ(Refusal(StoredLayout().dump()), "");
     EXPECT_EQ(Refusal(std::string(mj::StoredLayoutJson())), "");
+    // The one the rules are tested with, and the one the programs read.
+    EXPECT_TRUE(mj::LoadStoredLayout() == mj::test::StartLayout());
 }
 
 // The program carries the layout file's text unchanged, to the last byte.

@@ -151,6 +151,10 @@ TEST(Density, BoundsScaleEdgeByEdge) {
         {"a width from the scaled edges", {1, 1, 1, 1}, 120, 96, {1, 1, 2, 2}},
         {"its neighbour starts where it ends", {2, 2, 1, 1}, 120, 96, {3, 3, 1, 1}},
         {"a negative edge rounds away from zero", {-1, -3, 2, 2}, 120, 96, {-1, -4, 2, 3}},
+        {"by the text height a denser font turned out to have", {10, 320, 76, 121}, 16, 13,
+         {12, 394, 94, 149}},
+        {"half a pixel rounds up, edge by edge", {1, 1, 1, 1}, 3, 2, {2, 2, 1, 1}},
+        {"negative edges, by the text height", {-13, -26, 13, 13}, 16, 13, {-16, -32, 16, 16}},
         {"edges saturated, not overflowed", {INT_MAX, INT_MIN, 1, 1}, 2, 1, {INT_MAX, INT_MIN, 2, 2}},
     };
     for (const ScaleCase& c : cases) {

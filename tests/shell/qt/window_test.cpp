@@ -18,8 +18,6 @@
 #include <vector>
 
 #include "shell/qt/app.h"
-#include "shell/density.h"
-#include "tests/game/fixture.h"
 #include "shell/qt/keymap.h"
 #include "shell/layout_loader.h"
 #include "shell/qt/colour_key.h"
@@ -30,7 +28,6 @@
 using namespace mj;
 using namespace mj::qt;
 
-Q_DECLARE_METATYPE(mj::TRect)
 
 namespace QTest {
 template <>
@@ -100,9 +97,6 @@ QImage Frame(MainWindow& w) { return w.Client()->grab().toImage().convertToForma
 class ShellTest : public QObject {
     Q_OBJECT
 private slots:
-    void storedLayoutIsTheGamesLayout();
-    void applicationTitle_data();
-    void applicationTitle();
     void keysReachTheRules_data();
     void keysReachTheRules();
     void autoRepeatsEachReachTheRules();
@@ -126,28 +120,7 @@ private slots:
     void windowAndFont();
     void namesTheDesktopReads();
     void layoutFollowsScreenDensity();
-    void scaleBoundsRoundsEachEdge_data();
-    void scaleBoundsRoundsEachEdge();
 };
-
-void ShellTest::storedLayoutIsTheGamesLayout() {
-    QVERIFY(LoadStoredLayout() == test::StartLayout());
-}
-
-void ShellTest::applicationTitle_data() {
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("title");
-    QTest::newRow("plain") << "/usr/bin/monsterjagd" << "monsterjagd";
-    QTest::newRow("first keeps its case") << "/opt/MonsterJagd.exe" << "Monsterjagd";
-    QTest::newRow("cut at the first dot") << "/a.b/Game.v2.bin" << "Game";
-    QTest::newRow("upper case rest") << "SPIEL" << "Spiel";
-}
-
-void ShellTest::applicationTitle() {
-    QFETCH(QString, path);
-    QFETCH(QString, title);
-    QCOMPARE(ApplicationTitle(path), title);
-}
 
 void ShellTest::keysReachTheRules_data() {
     QTest::addColumn<int>("key");
@@ -822,25 +795,6 @@ void ShellTest::layoutFollowsScreenDensity() {
     w->Form().Timer2.SetEnabled(false);
     QTest::keyClick(w.get(), Qt::Key_Right);
     QCOMPARE(f.Image2.Left(), left + 10);
-}
-
-void ShellTest::scaleBoundsRoundsEachEdge_data() {
-    QTest::addColumn<TRect>("in");
-    QTest::addColumn<int>("num");
-    QTest::addColumn<int>("den");
-    QTest::addColumn<TRect>("out");
-    QTest::newRow("identity") << TRect{10, 320, 76, 121} << 13 << 13 << TRect{10, 320, 76, 121};
-    QTest::newRow("16/13") << TRect{10, 320, 76, 121} << 16 << 13 << TRect{12, 394, 94, 149};
-    QTest::newRow("edges, not sizes") << TRect{1, 1, 1, 1} << 3 << 2 << TRect{2, 2, 1, 1};
-    QTest::newRow("negative") << TRect{-13, -26, 13, 13} << 16 << 13 << TRect{-16, -32, 16, 16};
-}
-
-void ShellTest::scaleBoundsRoundsEachEdge() {
-    QFETCH(TRect, in);
-    QFETCH(int, num);
-    QFETCH(int, den);
-    QFETCH(TRect, out);
-    QCOMPARE(ScaleBounds(in, num, den), out);
 }
 
 int main(int argc, char** argv) {

@@ -1,0 +1,356 @@
+// The scene's window as every window system shows it, over a window system that only
+// writes down what it was asked to do: start-up, repaints, painting, scrolling, the
+// scroll bars and the handlers' errors.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "shell/density.h"
+#include "shell/scene_window.h"
+#include "tests/game/fixture.h"
+
+namespace {
+
+using mj::Extent;
+using mj::ScrollDirection;
+using mj::SceneWindow;
+using mj::TRect;
+
+std::string Str(const TRect& r) {
+    return "(" + std::to_string(r.Left) + "," + std::to_string(r.Top) + " " +
+           std::to_string(r.Width) + "x" + std::to_string(r.Height) + ")";
+}
+
+std::string Str(const mj::ScrollAxis& a) {
+    return std::to_string(a.Range) + "/" + std::to_string(a.Extent) + (a.Visible ? " shown" : " hidden");
+}
+
+class FakeSystem final : public mj::WindowSystem {
+public:
+    int dpi = 96;
+    int lineHeight = 13;  // of the scene font, at whatever height it is made
+    Extent client{400, 300};
+    std::vector<std::string> calls;
+
+    std::vector<std::string> Take() { return std::exchange(calls, {}); }
+
+    int ScreenDotsPerInch() override {
+        calls.push_back("dpi");
+        return dpi;
+    }
+    void SetSceneFontHeight(int pixels) override { calls.push_back("font " + std::to_string(pixels)); }
+    // Six pixels a character, so a label's width tells which text was measured.
+    Extent MeasureText(const std::string& text) override {
+        calls.push_back("measure " + text);
+        return {6 * static_cast<int>(text.size()), lineHeight};
+    }
+    // Not the stored sizes, so that a picture sized to its picture shows.
+    Extent LoadPicture(const mj::TImage& image) override {
+        calls.push_back("picture " + image.Picture());
+        static const std::map<std::string, Extent> sizes = {{"background.bmp", {900, 600}},
+                                                            {"figure.bmp", {70, 110}},
+                                                            {"flame.bmp", {70, 9}},
+                                                            {"monster.bmp", {100, 180}}};
+        return sizes.at(image.Picture());
+    }
+    void MakeGauge(const mj::TProgressBar& bar) override {
+        calls.push_back("gauge " + bar.Name() + " " + Str(bar.BoundsRect()) + " at " +
+                        std::to_string(bar.Position()));
+    }
+    void MoveGauge(const mj::TProgressBar& bar, const TRect& bounds) override {
+        calls.push_back("move " + bar.Name() + " " + Str(bounds));
+    }
+    void SetGaugePosition(const mj::TProgressBar& bar, int position) override {
+        calls.push_back("set " + bar.Name() + " " + std::to_string(position));
+    }
+    void Repaint(const TRect& area) override { calls.push_back("repaint " + Str(area)); }
+    void RepaintAll() override { calls.push_back("repaint all"); }
+    void FillWithFace(const TRect& area) override { calls.push_back("face " + Str(area)); }
+    void DrawPicture(const mj::TImage& image, int left, int top, int width, int height,
+                     const TRect& dirty) override {
+        calls.push_back("draw " + image.Picture() + " " + Str({left, top, width, height}) +
+                        " in " + Str(dirty));
+    }
+    void WriteCaption(const TRect& bounds, const std::string& caption) override {
+        calls.push_back("write " + caption + " " + Str(bounds));
+    }
+    Extent ClientSizeWithoutBars() override { return client; }
+    Extent ScrollBarThickness() override { return {10, 12}; }
+    void PlaceScrollBars(const mj::ScrollState& bars, int x, int y) override {
+        calls.push_back("bars " + Str(bars.Horizontal) + ", " + Str(bars.Vertical) + " at " +
+                        std::to_string(x) + "," + std::to_string(y));
+    }
+    void ShowScrollPosition(int x, int y) override {
+        calls.push_back("boxes at " + std::to_string(x) + "," + std::to_string(y));
+    }
+    void ShowLostBox(const std::string& text) override { calls.push_back("lost " + text); }
+    void ShowErrorBox(const std::string& reason) override { calls.push_back("error " + reason); }
+    void Close() override { calls.push_back("close"); }
+};
+
+// A window as a window system opens it: the scene made and sized, the bars placed once the
+// window has its size. Timer2's ticks never come unless a test gives them.
+struct Window {
+    FakeSystem system;
+    mj::test::FakeTimers timers;
+    std::unique_ptr<SceneWindow> scene;
+
+    explicit Window(std::function<void(FakeSystem&)> setUp = {}) {
+        if (setUp) {
+            setUp(system);
+        }
+        scene = std::make_unique<SceneWindow>(mj::test::StartLayout(), system, timers);
+        scene->UpdateScrollBars();
+    }
+    mj::TForm1& Form() { return scene->Form(); }
+};
+
+struct StartCase {
+    const char* what;
+    int dpi, lineHeight;
+    std::vector<std::string> calls;
+};
+
+// Pictures take their pictures' sizes first; the density scales the font and then, by
+// the text height the font turns out to have, every element; the labels then measure
+// their captions in that font; the gauges are made where their bars ended up.
+TEST(SceneWindow, StartsUpInTheOrderTheSizesDependOn) {
+    const auto scaled = [](TRect r) { return Str(mj::ScaleBounds(r, 16, 13)); };
+    const std::vector<std::string> pictures = {"picture background.bmp", "picture figure.bmp",
+                                               "picture flame.bmp", "picture monster.bmp"};
+    const auto with = [&](std::vector<std::string> rest) {
+        std::vector<std::string> all = pictures;
+        all.insert(all.end(), rest.begin(), rest.end());
+        return all;
+    };
+    const std::vector<std::string> labels = {"measure Leben", "measure Munition", "measure Score"};
+    const std::vector<StartCase> cases = {
+        {"the design density", 96, 13,
+         with({"dpi", "font 11", "measure Leben", "measure Munition", "measure Score",
+               "gauge ProgressBar1 (40,16 41x17) at 4", "gauge ProgressBar2 (264,16 150x17) at 10",
+               "gauge ProgressBar3 (96,680 905x17) at 0"})},
+        // 11 x 120 / 96 = 13.75.
+        {"denser, the text as high as stored", 120, 13,
+         with({"dpi", "font 14", "measure 0", "measure Leben", "measure Munition",
+               "measure Score", "gauge ProgressBar1 (40,16 41x17) at 4",
+               "gauge ProgressBar2 (264,16 150x17) at 10",
+               "gauge ProgressBar3 (96,680 905x17) at 0"})},
+        {"denser, the text higher", 120, 16,
+         with({"dpi", "font 14", "measure 0", "measure Leben", "measure Munition",
+               "measure Score", "gauge ProgressBar1 " + scaled({40, 16, 41, 17}) + " at 4",
+               "gauge ProgressBar2 " + scaled({264, 16, 150, 17}) + " at 10",
+               "gauge ProgressBar3 " + scaled({96, 680, 905, 17}) + " at 0"})},
+        // 11 x 72 / 96 = 8.25.
+        {"sparser", 72, 10, with({"dpi", "font 8", "measure 0"})},
+    };
+    for (const StartCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Window w([&](FakeSystem& s) {
+            s.dpi = c.dpi;
+            s.lineHeight = c.lineHeight;
+        });
+        std::vector<std::string> calls = w.system.calls;
+        calls.resize(std::min(calls.size(), c.calls.size()));
+        EXPECT_EQ(calls, c.calls);
+        const int num = c.lineHeight;
+        mj::TForm1& f = w.Form();
+        // The picture's size, then scaled; a picture not sized to its picture keeps its bounds.
+        EXPECT_EQ(Str(f.Image1.BoundsRect()), Str(mj::ScaleBounds({40, 48, 900, 600}, num, 13)));
+        EXPECT_EQ(Str(f.Image3.BoundsRect()), Str(mj::ScaleBounds({67, 344, 13, 9}, num, 13)));
+        // Placed where the scaling put them, sized to the text in the font made last.
+        const TRect label = mj::ScaleBounds({264, 0, 40, 13}, num, 13);
+        EXPECT_EQ(Str(f.Label2.BoundsRect()), Str({label.Left, label.Top, 6 * 8, c.lineHeight}));
+    }
+}
+
+// Once started, the window hears of every change: what moved is repainted where it was and
+// where it is, a gauge is the window system's to move and set, and the bars follow ranges.
+TEST(SceneWindow, ElementChangesBecomeRepaintsOrGaugeCalls) {
+    Window w;
+    mj::TForm1& f = w.Form();
+    w.system.Take();
+    f.Image2.SetLeft(20);
+    EXPECT_EQ(w.system.Take(),
+              (std::vector<std::string>{"repaint (10,320 70x110)", "repaint (20,320 70x110)"}));
+    f.Image4.SetLeft(1000);  // past the score gauge: the horizontal range grows
+    EXPECT_EQ(w.system.Take(), (std::vector<std::string>{
+                                   "repaint (440,120 100x180)", "repaint (1000,120 100x180)",
+                                   "bars 1100/390 shown, 697/288 shown at 0,0"}));
+    f.ProgressBar2.SetPosition(6);
+    EXPECT_EQ(w.system.Take(), (std::vector<std::string>{"set ProgressBar2 6"}));
+    f.ProgressBar1.SetLeft(50);
+    EXPECT_EQ(w.system.Take(),
+              (std::vector<std::string>{"move ProgressBar1 (50,16 41x17)", "set ProgressBar1 4"}));
+    // Content scrolling as one: the gauges move, nothing else is repainted on its own, and
+    // the whole client area once it has moved.
+    w.scene->ScrollTo(8, 16);
+    EXPECT_EQ(w.system.Take(),
+              (std::vector<std::string>{
+                  "move ProgressBar1 (42,0 41x17)", "set ProgressBar1 4",
+                  "move ProgressBar2 (256,0 150x17)", "set ProgressBar2 6",
+                  "move ProgressBar3 (88,664 905x17)", "set ProgressBar3 0", "boxes at 8,16",
+                  "repaint all"}));
+}
+
+// Bottom to top in the layout's order, each picture at its natural size from its top-left
+// corner and no further than its element; the gauges are not the scene's to paint.
+TEST(SceneWindow, PaintsWhatMeetsTheDirtyAreaInLayoutOrder) {
+    Window w;
+    mj::TForm1& f = w.Form();
+    w.system.Take();
+    w.scene->Paint({0, 0, 100, 60});
+    EXPECT_EQ(w.system.Take(), (std::vector<std::string>{
+                                   "face (0,0 100x60)",
+                                   "draw background.bmp (40,48 900x600) in (0,0 100x60)",
+                                   "face (40,0 30x13)", "write Leben (40,0 30x13)"}));
+    f.Image1.SetBounds({40, 48, 1000, 50});  // wider than its picture, lower
+    f.Image2.SetBounds({10, 320, 76, 121});
+    w.system.Take();
+    w.scene->Paint({60, 340, 10, 10});
+    EXPECT_EQ(w.system.Take(), (std::vector<std::string>{
+                                   "face (60,340 10x10)",
+                                   "draw figure.bmp (10,320 70x110) in (60,340 10x10)",
+                                   "draw flame.bmp (67,344 13x9) in (60,340 10x10)"}));
+    // A beam of no width, and an area that only touches an element, draw nothing of it.
+    f.Image3.SetWidth(0);
+    w.system.Take();
+    w.scene->Paint({86, 300, 5, 20});
+    EXPECT_EQ(w.system.Take(), (std::vector<std::string>{"face (86,300 5x20)"}));
+    w.scene->Paint({264, 16, 150, 17});  // the ammunition gauge's bounds alone
+    EXPECT_EQ(w.system.Take(), (std::vector<std::string>{"face (264,16 150x17)"}));
+}
+
+// The content is 1001 x 697; a 400 x 300 client with bars 10 and 12 thick leaves 390 x 288.
+TEST(SceneWindow, ScrollsWithinTheRangesByLinesAndPages) {
+    Window w;
+    mj::TForm1& f = w.Form();
+    EXPECT_EQ(w.system.calls.back(), "bars 1001/390 shown, 697/288 shown at 0,0");
+    w.scene->ScrollTo(100000, -5);
+    EXPECT_EQ(w.scene->ScrollX(), 1001 - 390);
+    EXPECT_EQ(w.scene->ScrollY(), 0);
+    EXPECT_EQ(f.Image4.Left(), 440 - 611);
+    w.scene->ScrollTo(0, 0);
+    w.scene->ScrollByLines(ScrollDirection::Vertical, 1);
+    EXPECT_EQ(w.scene->ScrollY(), 8);
+    w.scene->ScrollByLines(ScrollDirection::Vertical, -2);
+    EXPECT_EQ(w.scene->ScrollY(), 0);
+    w.scene->ScrollByPages(ScrollDirection::Horizontal, 1);
+    EXPECT_EQ(w.scene->ScrollX(), 390);
+    w.scene->ScrollByPages(ScrollDirection::Horizontal, 1);
+    EXPECT_EQ(w.scene->ScrollX(), 611);
+    w.scene->ScrollAlong(ScrollDirection::Vertical, 1000);
+    EXPECT_EQ(w.scene->ScrollY(), 697 - 288);
+    EXPECT_EQ(Str(f.ProgressBar3.BoundsRect()), Str({96 - 611, 680 - 409, 905, 17}));
+    // Back at the origin the stored layout is back.
+    w.scene->ScrollTo(0, 0);
+    EXPECT_EQ(Str(f.Image4.BoundsRect()), "(440,120 100x180)");
+}
+
+struct WheelCase {
+    const char* what;
+    std::vector<int> turns;  // positive towards the end
+    unsigned lines;
+    bool pageWise;
+    int moved;
+};
+
+// As a Qt scroll bar takes the wheel, and the Windows build after it: a notch is the
+// system's lines of 8 pixels, at most a page (288 here, from 120 of 409); with Ctrl or
+// Shift a page, and never before the start.
+TEST(SceneWindow, TheWheelScrollsLinesAPageAtMostAndKeepsFractions) {
+    const std::vector<WheelCase> cases = {
+        {"a notch: three lines", {120}, 3, false, 24},
+        {"a notch back", {-120}, 3, false, -24},
+        {"half a notch: half of it", {60}, 3, false, 12},
+        // 7/120 of a notch of one line is 0.47 pixels: ten of them are 4.
+        {"a fine wheel's turns add up", std::vector<int>(10, 7), 1, false, 4},
+        // Without the turn back, 0.93 - 0.47 + 0.93 would come to a pixel.
+        {"turning back drops what the other way left", {7, 7, -7, 7, 7}, 1, false, 0},
+        {"no more than a page", {120}, 100, false, 288},
+        {"page-wise: a page a notch", {120}, 3, true, 288},
+        {"page-wise: half a page for half a notch back", {-60}, 3, true, -120},
+    };
+    for (const WheelCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Window w;
+        w.scene->ScrollAlong(ScrollDirection::Vertical, 120);
+        for (int turn : c.turns) {
+            w.scene->TurnWheel(ScrollDirection::Vertical, turn, c.lines, c.pageWise);
+        }
+        EXPECT_EQ(w.scene->ScrollY(), 120 + c.moved);
+    }
+    // Where no bar shows, the wheel scrolls nothing.
+    Window wide([](FakeSystem& s) { s.client = {2000, 300}; });
+    wide.scene->TurnWheel(ScrollDirection::Horizontal, 120, 3, false);
+    EXPECT_EQ(wide.scene->ScrollX(), 0);
+}
+
+// The bars are placed again only when a range or the window's size changed; a window
+// grown past the content takes the scroll back.
+TEST(SceneWindow, BarsArePlacedOnlyForNewRangesOrSizesAndPullTheContentBack) {
+    Window w;
+    mj::TForm1& f = w.Form();
+    w.system.Take();
+    w.scene->UpdateScrollBars();
+    f.Image2.SetLeft(20);  // moves within the ranges
+    EXPECT_EQ(w.system.Take(),
+              (std::vector<std::string>{"repaint (10,320 70x110)", "repaint (20,320 70x110)"}));
+    w.system.client = {1011, 300};
+    w.scene->UpdateScrollBars();
+    EXPECT_EQ(w.system.Take(), (std::vector<std::string>{"bars 1001/1001 hidden, 697/300 shown at 0,0"}));
+
+    w.system.client = {400, 300};
+    w.scene->UpdateScrollBars();
+    w.scene->ScrollTo(40, 30);
+    w.system.Take();
+    w.system.client = {1200, 900};
+    w.scene->UpdateScrollBars();
+    EXPECT_EQ(w.scene->ScrollX(), 0);
+    EXPECT_EQ(w.scene->ScrollY(), 0);
+    EXPECT_EQ(Str(f.Image4.BoundsRect()), "(440,120 100x180)");
+    const std::vector<std::string> calls = w.system.Take();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls.front(), "bars 1001/1200 hidden, 697/900 hidden at 0,0");
+    EXPECT_EQ(calls[calls.size() - 2], "boxes at 0,0");
+    EXPECT_EQ(calls.back(), "repaint all");
+}
+
+// An exception ends the handler and becomes the error box with the rules' reason; the game
+// goes on. The rules' lost message and closing go to the window system as they come.
+TEST(SceneWindow, HandlersErrorsBecomeTheErrorBoxAndPlayGoesOn) {
+    Window w;
+    mj::TForm1& f = w.Form();
+    w.system.Take();
+    w.timers.available = false;
+    EXPECT_NO_THROW(w.scene->RunHandler([&] { f.KeyDown(32, {}); }));  // space: fire
+    EXPECT_EQ(w.system.calls.back(), std::string("error ") + mj::EOutOfResources::Text);
+    EXPECT_TRUE(f.Timer1.Stuck());
+    EXPECT_EQ(f.Image3.Width(), 13);  // the handler ended before widening the beam
+    w.system.Take();
+    w.scene->RunHandler([&] { f.KeyDown(39, {}); });  // right
+    EXPECT_EQ(f.Image2.Left(), 20);
+    for (const std::string& call : w.system.calls) {
+        EXPECT_EQ(call.rfind("error", 0), std::string::npos) << call;
+    }
+
+    Window lost;
+    mj::TForm1& g = lost.Form();
+    g.ProgressBar1.SetPosition(1);
+    g.Image4.SetLeft(200);
+    g.Image2.SetLeft(146);  // front 216 lies in the strike zone 210..280
+    lost.system.Take();
+    lost.scene->RunHandler([&] { g.KeyDown('A', {}); });
+    const std::vector<std::string> calls = lost.system.Take();
+    const auto box = std::find(calls.begin(), calls.end(), "lost -------------Verloren-----------");
+    ASSERT_NE(box, calls.end());
+    EXPECT_NE(std::find(box, calls.end(), "close"), calls.end());
+}
+
+} // namespace
