@@ -15,11 +15,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "bench/probe.h"
-#include "shell/qt/stored_pictures.h"
+#include "shell/stored_pictures.h"
 
 namespace {
 
@@ -40,13 +39,7 @@ QImage::Format FormatOf(mj::stored::Pixels pixels) {
 class Picture final : public QWidget {
 public:
     Picture(const char* file, mj::stored::Form form, QPoint at, QWidget* parent) : QWidget(parent) {
-        const mj::stored::Picture* p = nullptr;
-        for (std::size_t i = 0; i < mj::stored::kPictureCount && p == nullptr; ++i) {
-            const mj::stored::Picture& candidate = mj::stored::kPictures[i];
-            if (candidate.form == form && std::strcmp(candidate.file, file) == 0) {
-                p = &candidate;
-            }
-        }
+        const mj::stored::Picture* p = mj::stored::Find(file, form);
         if (p == nullptr) {
             std::fprintf(stderr, "mj_bench_scene: no built-in picture %s\n", file);
             std::exit(1);

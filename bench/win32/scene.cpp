@@ -1,6 +1,8 @@
 // The floor for the Windows build: the plainest Win32 program that shows the game's first
 // frame, and, left alone, its patrol. One window "Form1" of the game's size and place, the
-// pictures from the very bitmaps built into the game (its resource file), the three labels in
+// pictures from the very pixels built into the game (shell/stored_pictures.h), drawn as the
+// game draws them (the opaque ones straight from the constant data, the keyed ones blended
+// from a DIB section), the three labels in
 // the window's font and three progress bars, with both scroll bars over the same content.
 // Each paint goes through a memory bitmap, as any Win32 program must paint overlapping
 // pictures to show no half-drawn frame. It holds no layout, no rules and no shell: what the
@@ -15,19 +17,21 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "bench/win32/probe.h"
+#include "shell/stored_pictures.h"
 
 namespace {
 
 struct Picture {
-    HBITMAP bitmap = nullptr;
-    HDC dc = nullptr;
+    const mj::stored::Picture* stored = nullptr;
+    HDC dc = nullptr;  // the keyed ones' words, for AlphaBlend
     int width = 0;
     int height = 0;
-    COLORREF key = 0;
 };
 
 struct Placed {
@@ -45,22 +49,53 @@ struct Scene {
 
 Scene scene;
 
-Picture Load(HINSTANCE instance, const wchar_t* name) {
+BITMAPINFO TopDown(int width, int height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
+Picture Load(const char* name, mj::stored::Form form) {
     Picture p;
-    p.bitmap = static_cast<HBITMAP>(
-        LoadImageW(instance, name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-    if (p.bitmap == nullptr) {
+    p.stored = mj::stored::Find(name, form);
+    if (p.stored == nullptr) {
         std::fputs("a built-in picture is missing\n", stderr);
         std::exit(1);
     }
-    BITMAP info{};
-    GetObjectW(p.bitmap, sizeof info, &info);
-    p.width = info.bmWidth;
-    p.height = info.bmHeight < 0 ? -info.bmHeight : info.bmHeight;
-    p.dc = CreateCompatibleDC(nullptr);
-    SelectObject(p.dc, p.bitmap);
-    p.key = GetPixel(p.dc, 0, p.height - 1);
+    p.width = p.stored->width;
+    p.height = p.stored->height;
+    if (form == mj::stored::Form::Keyed) {
+        // Keyed pictures are stored whole.
+        const BITMAPINFO info = TopDown(p.width, p.height);
+        void* bits = nullptr;
+        HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        std::memcpy(bits, p.stored->bits, static_cast<std::size_t>(p.width) * 4 * static_cast<std::size_t>(p.height));
+        p.dc = CreateCompatibleDC(nullptr);
+        SelectObject(p.dc, bitmap);
+    }
     return p;
+}
+
+void DrawPicture(HDC dc, const Picture& p, int x, int y, int w, int h, bool keyed) {
+    if (keyed) {
+        const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        AlphaBlend(dc, x, y, w, h, p.dc, 0, 0, w, h, blend);
+        return;
+    }
+    const mj::stored::Picture& s = *p.stored;
+    const unsigned char* strip = s.bits;
+    for (int sx = 0; sx < w; sx += s.stripWidth) {
+        const int stripWidth = std::min(s.stripWidth, s.width - sx);
+        const int part = std::min(stripWidth, w - sx);
+        const BITMAPINFO info = TopDown(stripWidth, h);
+        StretchDIBits(dc, x + sx, y, part, h, 0, 0, part, h, strip, &info, DIB_RGB_COLORS, SRCCOPY);
+        strip += static_cast<std::size_t>(stripWidth) * 4 * static_cast<std::size_t>(s.height);
+    }
 }
 
 RECT Bounds(const Placed& item) {
@@ -75,12 +110,7 @@ void Draw(HDC dc, const RECT& dirty) {
         if (!IntersectRect(&both, &r, &dirty)) {
             continue;
         }
-        if (item.keyed) {
-            TransparentBlt(dc, item.x, item.y, item.width, item.height, item.picture->dc, 0, 0,
-                           item.width, item.height, item.picture->key);
-        } else {
-            BitBlt(dc, item.x, item.y, item.width, item.height, item.picture->dc, 0, 0, SRCCOPY);
-        }
+        DrawPicture(dc, *item.picture, item.x, item.y, item.width, item.height, item.keyed);
         if (item.picture == &scene.background) {
             // The labels lie above the background and below the figures.
             HGDIOBJ old = SelectObject(dc, scene.font);
@@ -188,10 +218,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandL
     wc.lpszClassName = L"BenchScene";
     RegisterClassExW(&wc);
 
-    scene.background = Load(instance, L"background.bmp");
-    scene.figure = Load(instance, L"figure.bmp");
-    scene.flame = Load(instance, L"flame.bmp");
-    scene.monster = Load(instance, L"monster.bmp");
+    scene.background = Load("background.bmp", mj::stored::Form::AsStored);
+    scene.figure = Load("figure.bmp", mj::stored::Form::Keyed);
+    scene.flame = Load("flame.bmp", mj::stored::Form::AsStored);
+    scene.monster = Load("monster.bmp", mj::stored::Form::Keyed);
     scene.items[0] = {&scene.background, 40, 48, scene.background.width, scene.background.height,
                       false};
     scene.items[1] = {&scene.figure, 10, 320, scene.figure.width, scene.figure.height, true};

@@ -1,18 +1,13 @@
 #include "shell/qt/colour_key.h"
 
+#include "shell/colour_key.h"
+
 namespace mj::qt {
 
 QImage KeyedOnBottomLeft(const QImage& picture) {
+    // ARGB32's words are the rule's 0xAARRGGBB, each row exactly width words long.
     QImage keyed = picture.convertToFormat(QImage::Format_ARGB32);
-    const QRgb key = keyed.pixel(0, keyed.height() - 1) | 0xFF000000U;
-    for (int y = 0; y < keyed.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(keyed.scanLine(y));
-        for (int x = 0; x < keyed.width(); ++x) {
-            if ((row[x] | 0xFF000000U) == key) {
-                row[x] = 0;
-            }
-        }
-    }
+    KeyOnBottomLeft(reinterpret_cast<std::uint32_t*>(keyed.bits()), keyed.width(), keyed.height());
     return std::move(keyed).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 

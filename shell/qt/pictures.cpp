@@ -2,22 +2,17 @@
 
 #include <QPixmap>
 #include <algorithm>
+#include <bit>
 
 #include "shell/qt/colour_key.h"
-#include "shell/qt/stored_pictures.h"
+#include "shell/stored_pictures.h"
 
 namespace mj::qt {
 
-namespace {
+// The stored words are little-endian; Qt reads its 32-bit formats as this machine's words.
+static_assert(std::endian::native == std::endian::little);
 
-const stored::Picture* Find(const std::string& file, stored::Form form) {
-    for (std::size_t i = 0; i < stored::kPictureCount; ++i) {
-        if (stored::kPictures[i].form == form && file == stored::kPictures[i].file) {
-            return &stored::kPictures[i];
-        }
-    }
-    return nullptr;
-}
+namespace {
 
 QImage::Format FormatOf(stored::Pixels pixels) {
     switch (pixels) {
@@ -63,7 +58,7 @@ QImage PictureStrips::Whole() const {
 }
 
 PictureStrips StoredPicture(const std::string& file, bool keyed) {
-    const stored::Picture* p = Find(file, keyed ? stored::Form::Keyed : stored::Form::AsStored);
+    const stored::Picture* p = stored::Find(file.c_str(), keyed ? stored::Form::Keyed : stored::Form::AsStored);
     if (p == nullptr) {
         // Keyed at run time when the build stored it only as it is.
         const PictureStrips plain = keyed ? StoredPicture(file, false) : PictureStrips();

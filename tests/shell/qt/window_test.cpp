@@ -87,7 +87,7 @@ void WhenModalShows(std::function<void(QMessageBox&)> act) {
 }
 
 QImage Picture(const char* name) {
-    return QImage(QStringLiteral(":/") + QLatin1String(name)).convertToFormat(QImage::Format_RGB32);
+    return QImage(QStringLiteral(MJ_ASSETS_DIR "/") + QLatin1String(name)).convertToFormat(QImage::Format_RGB32);
 }
 
 QImage Frame(MainWindow& w) { return w.Client()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
@@ -415,7 +415,7 @@ void ShellTest::builtInPicturesAreTheBitmaps_data() {
 void ShellTest::builtInPicturesAreTheBitmaps() {
     QFETCH(QString, file);
     QFETCH(bool, keyed);
-    const QImage bitmap(QStringLiteral(":/") + file);
+    const QImage bitmap(QStringLiteral(MJ_ASSETS_DIR "/") + file);
     QVERIFY(!bitmap.isNull());
     const QImage expected = keyed ? KeyedOnBottomLeft(bitmap)
                                   : bitmap.convertToFormat(QImage::Format_RGB32);

@@ -1,0 +1,734 @@
+// mj_store: the one way bytes get into the programs, run at build time (cmake/store.cmake).
+// It needs no window system and runs on the build machine, in a cross build too.
+//
+//   mj_store text IN OUT.cpp HEADER FUNCTION
+//       OUT.cpp defines FUNCTION (qualified, declared in HEADER) returning IN's bytes as a
+//       std::string_view.
+//   mj_store pictures OUT.cpp DEPFILE [LAYOUT.json [EXTRA...]]
+//       OUT.cpp holds ready pixels (shell/stored_pictures.h) of every picture the layout
+//       shows, read with the game's own ParseLayout, from the layout's folder: a picture the
+//       layout draws transparent is stored only keyed, by the game's own colour key
+//       (shell/colour_key.h), every other one as it is. EXTRA files (the icon) come along
+//       as they are. Without a layout, no picture at all. DEPFILE names what was read.
+//   mj_store icon IN.png OUT.ico
+//       The icon for Windows: the picture itself and box-filtered smaller sizes, each a 32-bit
+//       bitmap with its alpha, which every version of Windows reads.
+//
+// Pictures: BMP of 24 bits a pixel, PNG of 8 bits a channel (RGB or RGBA, not interlaced).
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/colour_key.h"
+#include "shell/layout_loader.h"
+#include "shell/stored_pictures.h"
+
+// The tool reads the layout it is given; it has none built in.
+std::string_view mj::StoredLayoutJson() { return {}; }
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+using mj::stored::Pixels;
+
+struct Failure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+Bytes ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw Failure("cannot read " + path);
+    }
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) {
+        throw Failure("cannot write " + path);
+    }
+}
+
+// A decoded picture: words 0xAARRGGBB row by row from the top.
+struct Image {
+    int width = 0;
+    int height = 0;
+    bool alpha = false;  // whether the file has an alpha channel
+    std::vector<std::uint32_t> pixels;
+};
+
+std::uint32_t Le(const Bytes& b, std::size_t at, int size) {
+    if (at + static_cast<std::size_t>(size) > b.size()) {
+        throw Failure("truncated");
+    }
+    std::uint32_t v = 0;
+    for (int i = size - 1; i >= 0; --i) {
+        v = (v << 8) | b[at + static_cast<std::size_t>(i)];
+    }
+    return v;
+}
+
+std::uint32_t Be32(const Bytes& b, std::size_t at) {
+    if (at + 4 > b.size()) {
+        throw Failure("truncated");
+    }
+    return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) |
+           (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
+}
+
+Image ReadBmp(const Bytes& b) {
+    const std::uint32_t offset = Le(b, 10, 4);
+    const std::uint32_t header = Le(b, 14, 4);
+    const auto width = static_cast<std::int32_t>(Le(b, 18, 4));
+    const auto rawHeight = static_cast<std::int32_t>(Le(b, 22, 4));
+    const std::uint32_t bits = Le(b, 28, 2);
+    const std::uint32_t compression = Le(b, 30, 4);
+    if (header < 40 || bits != 24 || compression != 0 || width <= 0 || rawHeight == 0) {
+        throw Failure("want an uncompressed BMP of 24 bits a pixel");
+    }
+    Image img;
+    img.width = width;
+    img.height = rawHeight < 0 ? -rawHeight : rawHeight;
+    img.pixels.resize(static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height));
+    const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
+    for (int y = 0; y < img.height; ++y) {
+        // Bottom-up unless the height is negative.
+        const int row = rawHeight > 0 ? img.height - 1 - y : y;
+        const std::size_t at = offset + static_cast<std::size_t>(row) * stride;
+        if (at + static_cast<std::size_t>(width) * 3 > b.size()) {
+            throw Failure("truncated");
+        }
+        for (int x = 0; x < width; ++x) {
+            const unsigned char* p = &b[at + static_cast<std::size_t>(x) * 3];
+            img.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                       static_cast<std::size_t>(x)] =
+                0xFF000000U | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
+        }
+    }
+    return img;
+}
+
+// Inflate (RFC 1951) of a zlib stream (RFC 1950), as PNG keeps its pixels.
+class Inflater {
+public:
+    explicit Inflater(const Bytes& in) : in_(in) {}
+
+    Bytes Run() {
+        if (in_.size() < 2 || (in_[0] & 0x0F) != 8 || (in_[1] & 0x20) != 0) {
+            throw Failure("not a zlib stream");
+        }
+        pos_ = 2;
+        bool last = false;
+        while (!last) {
+            last = Bits(1) != 0;
+            const unsigned type = Bits(2);
+            if (type == 0) {
+                Stored();
+            } else if (type == 1) {
+                Fixed();
+            } else if (type == 2) {
+                Dynamic();
+            } else {
+                throw Failure("bad deflate block");
+            }
+        }
+        return std::move(out_);
+    }
+
+private:
+    struct Huffman {
+        std::array<std::uint16_t, 16> count{};
+        std::vector<std::uint16_t> symbol;
+    };
+
+    unsigned Bits(int n) {
+        unsigned v = 0;
+        for (int i = 0; i < n; ++i) {
+            if (pos_ >= in_.size()) {
+                throw Failure("truncated deflate stream");
+            }
+            v |= ((in_[pos_] >> bit_) & 1U) << i;
+            if (++bit_ == 8) {
+                bit_ = 0;
+                ++pos_;
+            }
+        }
+        return v;
+    }
+
+    static Huffman Build(const std::uint8_t* lengths, int n) {
+        Huffman h;
+        h.symbol.resize(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            ++h.count[lengths[i]];
+        }
+        h.count[0] = 0;
+        std::array<std::uint16_t, 16> offs{};
+        for (int len = 1; len < 16; ++len) {
+            offs[len] = static_cast<std::uint16_t>(offs[len - 1] + h.count[len - 1]);
+        }
+        for (int i = 0; i < n; ++i) {
+            if (lengths[i] != 0) {
+                h.symbol[offs[lengths[i]]++] = static_cast<std::uint16_t>(i);
+            }
+        }
+        return h;
+    }
+
+    int Decode(const Huffman& h) {
+        int code = 0;
+        int first = 0;
+        int index = 0;
+        for (int len = 1; len < 16; ++len) {
+            code |= static_cast<int>(Bits(1));
+            const int count = h.count[len];
+            if (code - count < first) {
+                return h.symbol[static_cast<std::size_t>(index + (code - first))];
+            }
+            index += count;
+            first += count;
+            first <<= 1;
+            code <<= 1;
+        }
+        throw Failure("bad deflate code");
+    }
+
+    void Stored() {
+        if (bit_ != 0) {
+            bit_ = 0;
+            ++pos_;
+        }
+        if (pos_ + 4 > in_.size()) {
+            throw Failure("truncated deflate stream");
+        }
+        const unsigned len = in_[pos_] | (unsigned{in_[pos_ + 1]} << 8);
+        pos_ += 4;
+        if (pos_ + len > in_.size()) {
+            throw Failure("truncated deflate stream");
+        }
+        out_.insert(out_.end(), in_.begin() + static_cast<std::ptrdiff_t>(pos_),
+                    in_.begin() + static_cast<std::ptrdiff_t>(pos_ + len));
+        pos_ += len;
+    }
+
+    void Codes(const Huffman& lengths, const Huffman& distances) {
+        static constexpr std::uint16_t kLenBase[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,
+                                                     15, 17, 19, 23, 27, 31, 35, 43, 51,  59,
+                                                     67, 83, 99, 115, 131, 163, 195, 227, 258};
+        static constexpr std::uint8_t kLenExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                                     2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+        static constexpr std::uint16_t kDistBase[] = {
+            1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+            193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+        static constexpr std::uint8_t kDistExtra[] = {0, 0, 0, 0, 1, 1, 2,  2,  3,  3,
+                                                      4, 4, 5, 5, 6, 6, 7,  7,  8,  8,
+                                                      9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+        for (;;) {
+            int sym = Decode(lengths);
+            if (sym < 256) {
+                out_.push_back(static_cast<unsigned char>(sym));
+            } else if (sym == 256) {
+                return;
+            } else {
+                sym -= 257;
+                if (sym >= 29) {
+                    throw Failure("bad deflate length");
+                }
+                const std::size_t len = kLenBase[sym] + Bits(kLenExtra[sym]);
+                const int d = Decode(distances);
+                if (d >= 30) {
+                    throw Failure("bad deflate distance");
+                }
+                const std::size_t dist = kDistBase[d] + Bits(kDistExtra[d]);
+                if (dist > out_.size()) {
+                    throw Failure("deflate distance too far back");
+                }
+                for (std::size_t i = 0; i < len; ++i) {
+                    out_.push_back(out_[out_.size() - dist]);
+                }
+            }
+        }
+    }
+
+    void Fixed() {
+        std::uint8_t lengths[288 + 30];
+        for (int i = 0; i < 288; ++i) {
+            lengths[i] = i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : 8;
+        }
+        for (int i = 0; i < 30; ++i) {
+            lengths[288 + i] = 5;
+        }
+        Codes(Build(lengths, 288), Build(lengths + 288, 30));
+    }
+
+    void Dynamic() {
+        const int nlen = static_cast<int>(Bits(5)) + 257;
+        const int ndist = static_cast<int>(Bits(5)) + 1;
+        const int ncode = static_cast<int>(Bits(4)) + 4;
+        static constexpr int kOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+        std::uint8_t lengths[320] = {};
+        for (int i = 0; i < ncode; ++i) {
+            lengths[kOrder[i]] = static_cast<std::uint8_t>(Bits(3));
+        }
+        const Huffman codeLengths = Build(lengths, 19);
+        int index = 0;
+        while (index < nlen + ndist) {
+            const int sym = Decode(codeLengths);
+            if (sym < 16) {
+                lengths[index++] = static_cast<std::uint8_t>(sym);
+                continue;
+            }
+            std::uint8_t value = 0;
+            int repeat = 0;
+            if (sym == 16) {
+                if (index == 0) {
+                    throw Failure("bad deflate lengths");
+                }
+                value = lengths[index - 1];
+                repeat = 3 + static_cast<int>(Bits(2));
+            } else if (sym == 17) {
+                repeat = 3 + static_cast<int>(Bits(3));
+            } else {
+                repeat = 11 + static_cast<int>(Bits(7));
+            }
+            if (index + repeat > nlen + ndist) {
+                throw Failure("bad deflate lengths");
+            }
+            while (repeat-- > 0) {
+                lengths[index++] = value;
+            }
+        }
+        Codes(Build(lengths, nlen), Build(lengths + nlen, ndist));
+    }
+
+    const Bytes& in_;
+    std::size_t pos_ = 0;
+    int bit_ = 0;
+    Bytes out_;
+};
+
+Image ReadPng(const Bytes& b) {
+    static constexpr unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (b.size() < 8 || !std::equal(std::begin(kSignature), std::end(kSignature), b.begin())) {
+        throw Failure("not a PNG");
+    }
+    std::size_t pos = 8;
+    Bytes idat;
+    int width = 0;
+    int height = 0;
+    int colour = -1;
+    while (pos + 8 <= b.size()) {
+        const std::uint32_t length = Be32(b, pos);
+        const std::string kind(b.begin() + static_cast<std::ptrdiff_t>(pos + 4),
+                               b.begin() + static_cast<std::ptrdiff_t>(pos + 8));
+        const std::size_t data = pos + 8;
+        if (data + length > b.size()) {
+            throw Failure("truncated");
+        }
+        if (kind == "IHDR") {
+            width = static_cast<int>(Be32(b, data));
+            height = static_cast<int>(Be32(b, data + 4));
+            colour = b[data + 9];
+            if (b[data + 8] != 8 || (colour != 2 && colour != 6) || b[data + 12] != 0) {
+                throw Failure("want 8-bit RGB or RGBA without interlacing");
+            }
+        } else if (kind == "IDAT") {
+            idat.insert(idat.end(), b.begin() + static_cast<std::ptrdiff_t>(data),
+                        b.begin() + static_cast<std::ptrdiff_t>(data + length));
+        } else if (kind == "tRNS" || kind == "gAMA" || kind == "iCCP" || kind == "sRGB") {
+            // Colour management or a transparent colour would change what a reader draws.
+            throw Failure("has a " + kind + " chunk, which this tool does not apply");
+        }
+        pos = data + length + 4;
+    }
+    if (width <= 0 || height <= 0) {
+        throw Failure("no IHDR");
+    }
+    const Bytes raw = Inflater(idat).Run();
+    const int channels = colour == 6 ? 4 : 3;
+    const std::size_t stride = static_cast<std::size_t>(width) * static_cast<std::size_t>(channels);
+    if (raw.size() < (stride + 1) * static_cast<std::size_t>(height)) {
+        throw Failure("too few pixels");
+    }
+    Image img;
+    img.width = width;
+    img.height = height;
+    img.alpha = colour == 6;
+    img.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    Bytes prev(stride, 0);
+    Bytes line(stride);
+    for (int y = 0; y < height; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y) * (stride + 1);
+        const unsigned filter = raw[at];
+        const auto n = static_cast<std::size_t>(channels);
+        for (std::size_t x = 0; x < stride; ++x) {
+            const int a = x >= n ? line[x - n] : 0;
+            const int up = prev[x];
+            const int c = x >= n ? prev[x - n] : 0;
+            int predictor = 0;
+            if (filter == 1) {
+                predictor = a;
+            } else if (filter == 2) {
+                predictor = up;
+            } else if (filter == 3) {
+                predictor = (a + up) / 2;
+            } else if (filter == 4) {
+                const int p = a + up - c;
+                const int pa = std::abs(p - a);
+                const int pb = std::abs(p - up);
+                const int pc = std::abs(p - c);
+                predictor = pa <= pb && pa <= pc ? a : pb <= pc ? up : c;
+            } else if (filter != 0) {
+                throw Failure("bad PNG filter");
+            }
+            line[x] = static_cast<unsigned char>(raw[at + 1 + x] + predictor);
+        }
+        for (int x = 0; x < width; ++x) {
+            const unsigned char* p = &line[static_cast<std::size_t>(x) * n];
+            const std::uint32_t alpha = channels == 4 ? p[3] : 0xFFU;
+            img.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                       static_cast<std::size_t>(x)] =
+                (alpha << 24) | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+        }
+        prev = line;
+    }
+    return img;
+}
+
+Image ReadPicture(const std::string& path) {
+    try {
+        const Bytes b = ReadFile(path);
+        if (b.size() >= 2 && b[0] == 'B' && b[1] == 'M') {
+            return ReadBmp(b);
+        }
+        return ReadPng(b);
+    } catch (const Failure& e) {
+        throw Failure(path + ": " + e.what());
+    }
+}
+
+// --- text -----------------------------------------------------------------------------
+
+void StoreText(const std::string& in, const std::string& out, const std::string& header,
+               const std::string& function) {
+    const Bytes bytes = ReadFile(in);
+    std::ostringstream s;
+    s << "// Made at build time from " << std::filesystem::path(in).filename().string()
+      << "; edit that file instead.\n#include <string_view>\n\n#include \"" << header
+      << "\"\n\nnamespace {\n// A terminating zero keeps the array non-empty for an empty file; "
+         "the view leaves it out.\nconstexpr unsigned char Bytes[] = {";
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        s << (i % 16 == 0 ? "\n    " : "") << static_cast<unsigned>(bytes[i]) << ',';
+    }
+    s << "\n    0};\n} // namespace\n\nstd::string_view " << function
+      << "() {\n    return {reinterpret_cast<const char*>(Bytes), sizeof Bytes - 1};\n}\n";
+    WriteFile(out, s.str());
+}
+
+// --- pictures -------------------------------------------------------------------------
+
+// Opaque pictures are cut into strips of this many columns; the window shows about 700 of
+// the background's 957.
+constexpr int kStripWidth = 64;
+
+struct Stored {
+    std::string file;
+    bool keyed;
+    mj::stored::Pixels pixels;
+    Image image;
+    int stripWidth;
+    std::string symbol;
+};
+
+std::string SymbolFor(const std::string& file, bool keyed) {
+    std::string s = "kPixels_";
+    for (char c : file) {
+        s.push_back((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ? c
+                                                                                               : '_');
+    }
+    return s + (keyed ? "_keyed" : "_as_stored");
+}
+
+Stored Prepare(const std::string& dir, const std::string& file, bool keyed) {
+    Image img = ReadPicture(dir + "/" + file);
+    if (keyed) {
+        mj::KeyOnBottomLeft(img.pixels.data(), img.width, img.height);
+        mj::Premultiply(img.pixels.data(), img.pixels.size());
+        const int w = img.width;
+        return {file, true, Pixels::Argb32Premultiplied, std::move(img), w,
+                SymbolFor(file, true)};
+    }
+    if (img.alpha) {
+        const int w = img.width;
+        return {file, false, Pixels::Argb32, std::move(img), w, SymbolFor(file, false)};
+    }
+    return {file, false, Pixels::Rgb32, std::move(img), kStripWidth,
+            SymbolFor(file, false)};
+}
+
+// The bytes as one string literal in octal escapes, which never run into the next byte.
+void WriteBytes(std::ostringstream& out, const std::string& bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i % 64 == 0) {
+            out << (i == 0 ? "    \"" : "\"\n    \"");
+        }
+        char escape[5];
+        std::snprintf(escape, sizeof escape, "\\%03o",
+                      static_cast<unsigned>(static_cast<unsigned char>(bytes[i])));
+        out << escape;
+    }
+    out << "\"";
+}
+
+std::string PicturesSource(const std::vector<Stored>& stored) {
+    std::ostringstream out;
+    out << "// Made at build time by mj_store from the pictures in assets/; edit those instead.\n"
+           "#include <cstring>\n\n#include \"shell/stored_pictures.h\"\n\nnamespace {\n\n";
+    for (const Stored& s : stored) {
+        const Image& img = s.image;
+        std::string bytes;
+        for (int x = 0; x < img.width; x += s.stripWidth) {
+            const int w = std::min(s.stripWidth, img.width - x);
+            for (int y = 0; y < img.height; ++y) {
+                for (int i = 0; i < w; ++i) {
+                    const std::uint32_t p =
+                        img.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(img.width) +
+                                   static_cast<std::size_t>(x + i)];
+                    // Little-endian words, whatever the build machine's order.
+                    for (int k = 0; k < 4; ++k) {
+                        bytes.push_back(static_cast<char>((p >> (8 * k)) & 0xFFU));
+                    }
+                }
+            }
+        }
+        // One byte more for the literal's closing null.
+        out << "alignas(64) const unsigned char " << s.symbol << "[" << bytes.size() + 1
+            << "] =\n";
+        WriteBytes(out, bytes);
+        out << ";\n\n";
+    }
+    out << "} // namespace\n\nnamespace mj::stored {\n\n";
+    // An array cannot be empty: a build without pictures holds one unused entry.
+    out << "const Picture kPictures[] = {\n";
+    for (const Stored& s : stored) {
+        const char* pixels = s.pixels == Pixels::Rgb32    ? "Rgb32"
+                             : s.pixels == Pixels::Argb32 ? "Argb32"
+                                                          : "Argb32Premultiplied";
+        out << "    {\"" << s.file << "\", Form::" << (s.keyed ? "Keyed" : "AsStored")
+            << ", Pixels::" << pixels << ", " << s.image.width << ", " << s.image.height << ", "
+            << s.stripWidth << ", " << s.symbol << "},\n";
+    }
+    if (stored.empty()) {
+        out << "    {\"\", Form::AsStored, Pixels::Rgb32, 0, 0, 1, nullptr},\n";
+    }
+    out << "};\nconst std::size_t kPictureCount = " << stored.size()
+        << ";\n\nconst Picture* Find(const char* file, Form form) {\n"
+           "    for (std::size_t i = 0; i < kPictureCount; ++i) {\n"
+           "        if (kPictures[i].form == form && std::strcmp(kPictures[i].file, file) == 0) {\n"
+           "            return &kPictures[i];\n        }\n    }\n    return nullptr;\n}\n\n"
+           "} // namespace mj::stored\n";
+    return out.str();
+}
+
+std::string DepPath(const std::string& path) {
+    std::string s;
+    for (char c : std::filesystem::absolute(path).lexically_normal().string()) {
+        if (c == ' ' || c == '#' || c == '$') {
+            s.push_back(c == '$' ? '$' : '\\');
+        }
+        s.push_back(c);
+    }
+    return s;
+}
+
+void StorePictures(const std::string& out, const std::string& depfile,
+                   const std::vector<std::string>& inputs) {
+    std::vector<Stored> stored;
+    std::vector<std::string> read;
+    if (!inputs.empty()) {
+        const std::string& layoutFile = inputs.front();
+        const std::string dir = std::filesystem::path(layoutFile).parent_path().string();
+        const Bytes json = ReadFile(layoutFile);
+        read.push_back(layoutFile);
+        mj::Layout layout;
+        try {
+            layout = mj::ParseLayout(std::string_view(reinterpret_cast<const char*>(json.data()),
+                                                      json.size()));
+        } catch (const std::exception& e) {
+            throw Failure(layoutFile + ": " + e.what());
+        }
+        const auto have = [&stored](const std::string& file, bool keyed) {
+            return std::any_of(stored.begin(), stored.end(), [&](const Stored& s) {
+                return s.file == file && s.keyed == keyed;
+            });
+        };
+        // In the layout's order; two pictures showing one file the same way store it once.
+        for (const mj::ImageSpec& image : layout.Images) {
+            const std::string& file = image.Looks.Picture;
+            if (!have(file, image.Looks.Transparent)) {
+                stored.push_back(Prepare(dir, file, image.Looks.Transparent));
+                read.push_back(dir + "/" + file);
+            }
+        }
+        if (stored.empty()) {
+            throw Failure(layoutFile + " names no picture");
+        }
+        for (std::size_t i = 1; i < inputs.size(); ++i) {
+            const std::filesystem::path extra(inputs[i]);
+            stored.push_back(Prepare(extra.parent_path().string(), extra.filename().string(), false));
+            read.push_back(inputs[i]);
+        }
+    }
+    WriteFile(out, PicturesSource(stored));
+    std::string deps = DepPath(out) + ":";
+    for (const std::string& r : read) {
+        deps += " \\\n  " + DepPath(r);
+    }
+    WriteFile(depfile, deps + "\n");
+}
+
+// --- icon -----------------------------------------------------------------------------
+
+// Box filter to size x size, weighting colour by alpha so transparent pixels do not darken
+// the edges. Words 0xAARRGGBB in, the same out.
+std::vector<std::uint32_t> Shrink(const Image& img, int size) {
+    std::vector<std::uint32_t> out;
+    for (int ty = 0; ty < size; ++ty) {
+        const int y0 = ty * img.height / size;
+        const int y1 = (ty + 1) * img.height / size;
+        for (int tx = 0; tx < size; ++tx) {
+            const int x0 = tx * img.width / size;
+            const int x1 = (tx + 1) * img.width / size;
+            std::uint64_t r = 0;
+            std::uint64_t g = 0;
+            std::uint64_t b = 0;
+            std::uint64_t alpha = 0;
+            std::uint64_t n = 0;
+            for (int y = y0; y < y1; ++y) {
+                for (int x = x0; x < x1; ++x) {
+                    const std::uint32_t p =
+                        img.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(img.width) +
+                                   static_cast<std::size_t>(x)];
+                    const std::uint32_t a = p >> 24;
+                    r += ((p >> 16) & 0xFFU) * a;
+                    g += ((p >> 8) & 0xFFU) * a;
+                    b += (p & 0xFFU) * a;
+                    alpha += a;
+                    ++n;
+                }
+            }
+            const auto avg = [alpha](std::uint64_t c) { return alpha != 0 ? c / alpha : 0; };
+            out.push_back(static_cast<std::uint32_t>(((alpha / n) << 24) | (avg(r) << 16) |
+                                                     (avg(g) << 8) | avg(b)));
+        }
+    }
+    return out;
+}
+
+void PutLe(std::string& s, std::uint32_t v, int size) {
+    for (int i = 0; i < size; ++i) {
+        s.push_back(static_cast<char>((v >> (8 * i)) & 0xFFU));
+    }
+}
+
+// A 32-bit BGRA bitmap, bottom-up, with its AND mask, as an icon entry holds it.
+std::string IconEntry(int size, const std::vector<std::uint32_t>& pixels) {
+    std::string d;
+    PutLe(d, 40, 4);
+    PutLe(d, static_cast<std::uint32_t>(size), 4);
+    PutLe(d, static_cast<std::uint32_t>(size * 2), 4);
+    PutLe(d, 1, 2);
+    PutLe(d, 32, 2);
+    for (int i = 0; i < 6; ++i) {
+        PutLe(d, 0, 4);
+    }
+    for (int y = size - 1; y >= 0; --y) {
+        for (int x = 0; x < size; ++x) {
+            PutLe(d, pixels[static_cast<std::size_t>(y * size + x)], 4);
+        }
+    }
+    const int maskStride = (size + 31) / 32 * 4;
+    for (int y = size - 1; y >= 0; --y) {
+        std::string bits(static_cast<std::size_t>(maskStride), '\0');
+        for (int x = 0; x < size; ++x) {
+            if ((pixels[static_cast<std::size_t>(y * size + x)] >> 24) == 0) {
+                bits[static_cast<std::size_t>(x / 8)] =
+                    static_cast<char>(bits[static_cast<std::size_t>(x / 8)] | (0x80 >> (x % 8)));
+            }
+        }
+        d += bits;
+    }
+    return d;
+}
+
+void StoreIcon(const std::string& in, const std::string& out) {
+    const Image img = ReadPicture(in);
+    std::vector<std::pair<int, std::string>> entries;
+    for (int size : {64, 48, 32, 24, 16}) {
+        if (size <= std::min(img.width, img.height)) {
+            const bool whole = size == img.width && size == img.height;
+            entries.emplace_back(size, IconEntry(size, whole ? img.pixels : Shrink(img, size)));
+        }
+    }
+    std::string ico;
+    PutLe(ico, 0, 2);
+    PutLe(ico, 1, 2);
+    PutLe(ico, static_cast<std::uint32_t>(entries.size()), 2);
+    auto offset = static_cast<std::uint32_t>(6 + 16 * entries.size());
+    for (const auto& [size, data] : entries) {
+        PutLe(ico, static_cast<std::uint32_t>(size % 256), 1);
+        PutLe(ico, static_cast<std::uint32_t>(size % 256), 1);
+        PutLe(ico, 0, 2);
+        PutLe(ico, 1, 2);
+        PutLe(ico, 32, 2);
+        PutLe(ico, static_cast<std::uint32_t>(data.size()), 4);
+        PutLe(ico, offset, 4);
+        offset += static_cast<std::uint32_t>(data.size());
+    }
+    for (const auto& entry : entries) {
+        ico += entry.second;
+    }
+    WriteFile(out, ico);
+}
+
+int Usage() {
+    std::fputs("usage: mj_store text IN OUT.cpp HEADER FUNCTION\n"
+               "       mj_store pictures OUT.cpp DEPFILE [LAYOUT.json [EXTRA...]]\n"
+               "       mj_store icon IN.png OUT.ico\n",
+               stderr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    try {
+        if (args.size() == 5 && args[0] == "text") {
+            StoreText(args[1], args[2], args[3], args[4]);
+        } else if (args.size() >= 3 && args[0] == "pictures") {
+            StorePictures(args[1], args[2], {args.begin() + 3, args.end()});
+        } else if (args.size() == 3 && args[0] == "icon") {
+            StoreIcon(args[1], args[2]);
+        } else {
+            return Usage();
+        }
+    } catch (const Failure& e) {
+        std::fprintf(stderr, "mj_store: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
