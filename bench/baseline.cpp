@@ -1,11 +1,11 @@
 // The floor any Qt program stands on here: a window of the game's size with one label and
 // one 200 ms timer whose ticks do nothing. Measured exactly like the game, side by side.
 
+#include <memory>
 #include <QApplication>
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
-#include <memory>
 #include <vector>
 
 #include "bench/probe.h"
@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
     mjbench::Report report;
     if (options.mode == mjbench::Mode::Keys) {
         mjbench::WaitUntilPainted(window);
-        const auto ns = mjbench::TimeKeyDowns(window, options.count, [] {}, [] {});
+        const auto ns = mjbench::TimeKeyDowns(
+            window, options.count, [] {}, [] {});
         report.Add("key_ns", ns);
         report.Print();
         return 0;

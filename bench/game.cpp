@@ -3,21 +3,21 @@
 // arrives before handing it on, and key-downs sent the way the platform sends them. The
 // game's own code runs unchanged and knows of none of this.
 
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <QApplication>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QRegion>
 #include <QTimer>
 #include <QTimerEvent>
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
 
-#include "shell/qt/app.h"
+#include "bench/probe.h"
 #include "shell/layout_loader.h"
+#include "shell/qt/app.h"
 #include "shell/qt/main_window.h"
 #include "shell/qt/messages.h"
-#include "bench/probe.h"
 #include "shell/qt/timers.h"
 
 namespace {
@@ -37,7 +37,7 @@ public:
     std::vector<long long> beamLifetimes;
     // For each tick and beam: the loop's own work and its wait for a CPU ahead of it.
     std::vector<long long> tickBusy, tickWait, beamBusy, beamWait;
-    long long lastShot = 0;  // 0 while no beam is out
+    long long lastShot = 0; // 0 while no beam is out
 
 protected:
     int StartSystemTimer(int interval) override {
@@ -196,5 +196,6 @@ int Run(const mjbench::Options& options, const QString& title) {
 int main(int argc, char** argv) {
     const mjbench::Options options = mjbench::ParseOptions(argc, argv, "mj_bench_game");
     // The game's own start-up, with the probes added around its main window.
-    return mj::qt::RunApplication(argv[0], [&](const QString& title) { return Run(options, title); });
+    return mj::qt::RunApplication(argv[0],
+                                  [&](const QString& title) { return Run(options, title); });
 }

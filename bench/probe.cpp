@@ -1,16 +1,17 @@
 #include "bench/probe.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QTimer>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace mjbench {
 
@@ -34,9 +35,10 @@ Steps& StartUpSteps() {
 void PrintSteps() {
     const Steps& s = StartUpSteps();
     if (s.report) {
-        std::printf("{\"main_ns\": %lld, \"paint_ns\": %lld, \"quit_ns\": %lld, \"exit_ns\": %lld}\n",
-                    static_cast<long long>(s.main), static_cast<long long>(s.paint),
-                    static_cast<long long>(s.quit), static_cast<long long>(NowNs()));
+        std::printf(
+            "{\"main_ns\": %lld, \"paint_ns\": %lld, \"quit_ns\": %lld, \"exit_ns\": %lld}\n",
+            static_cast<long long>(s.main), static_cast<long long>(s.paint),
+            static_cast<long long>(s.quit), static_cast<long long>(NowNs()));
         std::fflush(stdout);
     }
 }
@@ -109,7 +111,9 @@ bool PaintMeter::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-void Report::Add(const std::string& key, long long value) { Field(key).append(std::to_string(value)); }
+void Report::Add(const std::string& key, long long value) {
+    Field(key).append(std::to_string(value));
+}
 
 void Report::Add(const std::string& key, const std::vector<long long>& values) {
     std::string& out = Field(key);
@@ -148,8 +152,7 @@ long long ThreadCpuNs() {
 
 } // namespace
 
-LoopWatch::LoopWatch()
-    : schedstat_(open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC)) {
+LoopWatch::LoopWatch() : schedstat_(open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC)) {
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
             &LoopWatch::Slept, Qt::DirectConnection);
     Slept();
@@ -194,8 +197,7 @@ void WaitUntilPainted(QWidget& widget) {
     QCoreApplication::processEvents();
 }
 
-std::vector<long long> TimeKeyDowns(QWidget& window, int count,
-                                    const std::function<void()>& before,
+std::vector<long long> TimeKeyDowns(QWidget& window, int count, const std::function<void()>& before,
                                     const std::function<void()>& after) {
     std::vector<long long> ns;
     ns.reserve(static_cast<std::size_t>(count));

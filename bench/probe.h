@@ -5,27 +5,27 @@
 // the bare side use the very same probes, so their figures differ only by what the
 // programs themselves do.
 
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <QObject>
 #include <QWidget>
-#include <chrono>
-#include <functional>
-#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace mjbench {
 
 enum class Mode {
-    FirstPaint,  // quit as soon as the main window's first paint is done
-    Idle,        // run untouched until killed
-    Keys,        // offscreen: key-downs through the event path, each with its repaint
-    Timers,      // record when the timers fire
+    FirstPaint, // quit as soon as the main window's first paint is done
+    Idle,       // run untouched until killed
+    Keys,       // offscreen: key-downs through the event path, each with its repaint
+    Timers,     // record when the timers fire
 };
 
 struct Options {
     Mode mode = Mode::Idle;
-    int count = 0;   // key-downs, or timer ticks to record
-    int shots = 0;   // beams to time (game only)
+    int count = 0; // key-downs, or timer ticks to record
+    int shots = 0; // beams to time (game only)
 };
 
 // Reads "first-paint", "idle", "keys N" or "timers TICKS [SHOTS]"; exits with a usage line
@@ -112,8 +112,7 @@ void WaitUntilPainted(QWidget& widget);
 // the event processing that paints what it changed. `before` and `after` run outside the
 // timed span. Returns the nanoseconds of each key-down.
 
-std::vector<long long> TimeKeyDowns(QWidget& window, int count,
-                                    const std::function<void()>& before,
+std::vector<long long> TimeKeyDowns(QWidget& window, int count, const std::function<void()>& before,
                                     const std::function<void()>& after);
 
 } // namespace mjbench

@@ -4,6 +4,9 @@
 // strips, drawn as they are), three labels and three progress bars at their places, all in
 // the desktop's style. It sets nothing up that a Qt program would not by default.
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <QApplication>
 #include <QFont>
 #include <QImage>
@@ -12,9 +15,6 @@
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QWidget>
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "bench/probe.h"
@@ -103,8 +103,9 @@ int main(int argc, char** argv) {
     auto* scene = new QWidget;
     scene->resize(1001, 697);
     new Picture("background.bmp", mj::stored::Form::AsStored, {40, 48}, scene);
-    for (auto [text, at] : {std::pair{"Leben", QPoint(40, 0)}, std::pair{"Munition", QPoint(264, 0)},
-                            std::pair{"Score", QPoint(96, 664)}}) {
+    for (auto [text, at] :
+         {std::pair{"Leben", QPoint(40, 0)}, std::pair{"Munition", QPoint(264, 0)},
+          std::pair{"Score", QPoint(96, 664)}}) {
         auto* label = new QLabel(QString::fromLatin1(text), scene);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->move(at);

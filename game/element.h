@@ -89,14 +89,15 @@ private:
 class TImage : public TElement {
 public:
     struct Looks {
-        std::string Picture;  // resource name of the bitmap
+        std::string Picture; // resource name of the bitmap
         bool AutoSize = false;
         bool Transparent = false;
         friend bool operator==(const Looks&, const Looks&) = default;
     };
 
     TImage(std::string name, TRect bounds, Looks looks)
-        : TElement(std::move(name), bounds), looks_(std::move(looks)) {}
+        : TElement(std::move(name), bounds),
+          looks_(std::move(looks)) {}
 
     const std::string& Picture() const { return looks_.Picture; }
     bool AutoSize() const { return looks_.AutoSize; }
@@ -109,7 +110,9 @@ private:
 class TLabel : public TElement {
 public:
     TLabel(std::string name, TRect bounds, std::string caption, bool autoSize)
-        : TElement(std::move(name), bounds), caption_(std::move(caption)), autoSize_(autoSize) {}
+        : TElement(std::move(name), bounds),
+          caption_(std::move(caption)),
+          autoSize_(autoSize) {}
 
     const std::string& Caption() const { return caption_; }
     bool AutoSize() const { return autoSize_; }
@@ -124,7 +127,9 @@ private:
 class TProgressBar : public TElement {
 public:
     TProgressBar(std::string name, TRect bounds, int min, int max, int position)
-        : TElement(std::move(name), bounds), min_(min), max_(max < min ? min : max),
+        : TElement(std::move(name), bounds),
+          min_(min),
+          max_(max < min ? min : max),
           position_(Clamp(position)) {}
 
     int Min() const { return min_; }

@@ -61,13 +61,19 @@ TForm1::TForm1(const Layout& l, WindowPort& window, TimerPort& timers)
                    Find(l.ProgressBars, "ProgressBar3").Max,
                    Find(l.ProgressBars, "ProgressBar3").Position),
       Timer1("Timer1", Find(l.Timers, "Timer1").Interval, timers),
-      Timer2("Timer2", Find(l.Timers, "Timer2").Interval, timers), window_(window) {
+      Timer2("Timer2", Find(l.Timers, "Timer2").Interval, timers),
+      window_(window) {
     const std::map<std::string, TElement*> byName = {
-        {"Image1", &Image1},   {"Image2", &Image2},
-        {"Image3", &Image3},   {"Image4", &Image4},
-        {"Label1", &Label1},   {"Label2", &Label2},
-        {"Label3", &Label3},   {"ProgressBar1", &ProgressBar1},
-        {"ProgressBar2", &ProgressBar2}, {"ProgressBar3", &ProgressBar3},
+        {"Image1", &Image1},
+        {"Image2", &Image2},
+        {"Image3", &Image3},
+        {"Image4", &Image4},
+        {"Label1", &Label1},
+        {"Label2", &Label2},
+        {"Label3", &Label3},
+        {"ProgressBar1", &ProgressBar1},
+        {"ProgressBar2", &ProgressBar2},
+        {"ProgressBar3", &ProgressBar3},
     };
     for (const std::string& name : l.ControlOrder) {
         auto it = byName.find(name);

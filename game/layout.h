@@ -42,7 +42,7 @@ struct TimerSpec {
     std::string Name;
     int Interval = 1000;
     bool Enabled = true;
-    std::string OnTimer;  // name of the handler that serves its ticks
+    std::string OnTimer; // name of the handler that serves its ticks
 
     friend bool operator==(const TimerSpec&, const TimerSpec&) = default;
 };
@@ -51,13 +51,13 @@ struct FormSpec {
     std::string Name;
     std::string ClassName;
     std::string Caption;
-    TRect Bounds;  // outer bounds of the window, frame included
+    TRect Bounds; // outer bounds of the window, frame included
     std::string FontName;
-    int FontHeight = 11;  // character height in pixels at the design density
+    int FontHeight = 11; // character height in pixels at the design density
     int PixelsPerInch = 96;
-    int TextHeight = 13;  // height of "0" in the stored font at the design density
+    int TextHeight = 13; // height of "0" in the stored font at the design density
     bool AutoScroll = true;
-    std::map<std::string, std::string> Events;  // event name -> handler name
+    std::map<std::string, std::string> Events; // event name -> handler name
 
     friend bool operator==(const FormSpec&, const FormSpec&) = default;
 };

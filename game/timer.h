@@ -33,7 +33,9 @@ public:
 class TTimer : public TObject {
 public:
     TTimer(std::string name, int interval, TimerPort& port)
-        : name_(std::move(name)), interval_(interval), port_(port) {}
+        : name_(std::move(name)),
+          interval_(interval),
+          port_(port) {}
     ~TTimer() { Stop(); }
     TTimer(const TTimer&) = delete;
     TTimer& operator=(const TTimer&) = delete;

@@ -95,7 +95,7 @@ Layout ParseLayout(std::string_view json) {
     Json doc;
     try {
         doc = Json::parse(json.begin(), json.end());
-    } catch (const Json::exception& e) {  // a syntax error, or a number beyond a double
+    } catch (const Json::exception& e) { // a syntax error, or a number beyond a double
         Fail("layout is not valid JSON: " + Reason(e));
     }
     // A document that is a list holds no main window: it is refused for what it lacks.
@@ -140,11 +140,13 @@ Layout ParseLayout(std::string_view json) {
         const std::string name = Str(c, "Name", "a control");
         const std::string cls = Str(c, "Class", name);
         if (cls == "TImage") {
-            l.Images.push_back({name, Bounds(c, name),
+            l.Images.push_back({name,
+                                Bounds(c, name),
                                 {Str(c, "Picture", name), Bool(c, "AutoSize", name),
                                  Bool(c, "Transparent", name)}});
         } else if (cls == "TLabel") {
-            l.Labels.push_back({name, Bounds(c, name), Str(c, "Caption", name), Bool(c, "AutoSize", name)});
+            l.Labels.push_back(
+                {name, Bounds(c, name), Str(c, "Caption", name), Bool(c, "AutoSize", name)});
         } else if (cls == "TProgressBar") {
             const int min = Int(c, "Min", name);
             const int max = Int(c, "Max", name);

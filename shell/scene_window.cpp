@@ -21,7 +21,8 @@ bool Meet(const TRect& a, const TRect& b) {
 } // namespace
 
 SceneWindow::SceneWindow(const Layout& layout, WindowSystem& system, TimerPort& timers)
-    : system_(system), form_(std::make_unique<TForm1>(layout, *this, timers)) {
+    : system_(system),
+      form_(std::make_unique<TForm1>(layout, *this, timers)) {
     // Labels measure their text in the font the density gives; the density's scaling
     // moves the pictures as sized to their pictures.
     SizePicturesToTheirPictures();
@@ -179,7 +180,7 @@ void SceneWindow::TurnWheel(ScrollDirection direction, int delta, unsigned lines
         rest = 0;
     } else {
         if (rest != 0 && (rest < 0) != (notches < 0)) {
-            rest = 0;  // turned the other way
+            rest = 0; // turned the other way
         }
         rest += notches * static_cast<double>(lines) * LineStep;
         by = std::clamp(static_cast<int>(rest), -page, page);

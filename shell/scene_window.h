@@ -133,8 +133,7 @@ public:
     void CloseMainWindow() override;
 
     // ElementObserver
-    void ElementChanged(const TElement& element, const TRect& before,
-                        const TRect& after) override;
+    void ElementChanged(const TElement& element, const TRect& before, const TRect& after) override;
 
 private:
     void SizePicturesToTheirPictures();

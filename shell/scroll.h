@@ -8,8 +8,8 @@ namespace mj {
 
 // One direction of the window's content scrolling.
 struct ScrollAxis {
-    int Range = 0;     // the content's far edge, counted from the unscrolled origin
-    int Extent = 0;    // the visible client extent, less the room the other bar takes
+    int Range = 0;  // the content's far edge, counted from the unscrolled origin
+    int Extent = 0; // the visible client extent, less the room the other bar takes
     bool Visible = false;
     int Maximum() const { return Range > Extent ? Range - Extent : 0; }
 };

@@ -11,25 +11,25 @@
 namespace mj::stored {
 
 enum class Form {
-    AsStored,  // the picture's own pixels
-    Keyed,     // every pixel of exactly the bottom-left pixel's colour fully transparent,
-               // every other one fully opaque
+    AsStored, // the picture's own pixels
+    Keyed,    // every pixel of exactly the bottom-left pixel's colour fully transparent,
+              // every other one fully opaque
 };
 
 // 32-bit words 0xAARRGGBB, stored little-endian (bytes B, G, R, A), the byte order of every
 // machine the game is built for: the words Qt's raster engine blits, and, premultiplied,
 // exactly a 32-bit BGRA DIB as AlphaBlend takes it.
 enum class Pixels {
-    Rgb32,                // opaque, alpha 0xFF (Qt: QImage::Format_RGB32)
-    Argb32,               // straight alpha (QImage::Format_ARGB32)
-    Argb32Premultiplied,  // colour multiplied by alpha (QImage::Format_ARGB32_Premultiplied)
+    Rgb32,               // opaque, alpha 0xFF (Qt: QImage::Format_RGB32)
+    Argb32,              // straight alpha (QImage::Format_ARGB32)
+    Argb32Premultiplied, // colour multiplied by alpha (QImage::Format_ARGB32_Premultiplied)
 };
 
 // The pixels are stored in vertical strips of `stripWidth` columns (the last one may be
 // narrower), one strip after the other, each row by row from the top: a window that shows
 // only the left part of a wide picture then reads only the strips it shows.
 struct Picture {
-    const char* file;  // the picture's name in assets/
+    const char* file; // the picture's name in assets/
     Form form;
     Pixels pixels;
     int width;

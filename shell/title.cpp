@@ -8,7 +8,7 @@ namespace {
 struct Character {
     char32_t code = 0;
     std::size_t length = 1;
-    bool valid = false;  // false: a lone byte that is no UTF-8, to be copied unchanged
+    bool valid = false; // false: a lone byte that is no UTF-8, to be copied unchanged
 };
 
 Character DecodeAt(std::string_view s, std::size_t i) {
@@ -18,7 +18,7 @@ Character DecodeAt(std::string_view s, std::size_t i) {
     }
     std::size_t length = 0;
     char32_t code = 0;
-    char32_t smallest = 0;  // anything below is an overlong form, which UTF-8 forbids
+    char32_t smallest = 0; // anything below is an overlong form, which UTF-8 forbids
     if ((lead & 0xE0) == 0xC0) {
         length = 2, code = lead & 0x1F, smallest = 0x80;
     } else if ((lead & 0xF0) == 0xE0) {

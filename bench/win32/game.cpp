@@ -3,8 +3,8 @@
 
 #include <windows.h>
 
-#include "shell/win32/app.h"
 #include "bench/win32/probe.h"
+#include "shell/win32/app.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandLine*/,
                     int showCommand) {

@@ -30,18 +30,18 @@ long long NowNs() { return ToNs(Ticks()); }
 long long entryTicks = 0;
 
 struct Steps {
-    bool report = false;        // first-paint: close at the first full frame, report at the exit
-    bool announce = false;      // idle: say when the first full frame is there, and go on
+    bool report = false;   // first-paint: close at the first full frame, report at the exit
+    bool announce = false; // idle: say when the first full frame is there, and go on
     long long entry = ToNs(entryTicks);
-    long long main = 0;         // wWinMain
-    long long firstPaint = 0;   // the first WM_PAINT the loop takes, of any window
+    long long main = 0;       // wWinMain
+    long long firstPaint = 0; // the first WM_PAINT the loop takes, of any window
     long long frame = 0;
     long long flushed = 0;
     long long exit = 0;
-    UINT check = 0;             // the thread message that asks whether the frame is complete
+    UINT check = 0; // the thread message that asks whether the frame is complete
     bool checkQueued = false;
     HHOOK hook = nullptr;
-    std::set<HWND> painted;     // every window whose WM_PAINT the loop has taken
+    std::set<HWND> painted; // every window whose WM_PAINT the loop has taken
 };
 
 Steps& StartUpSteps() {
@@ -86,7 +86,7 @@ BOOL CALLBACK FindForm(HWND window, LPARAM found) {
 
 struct Completeness {
     const std::set<HWND>* painted;
-    RECT client;  // the form's client area on the screen
+    RECT client; // the form's client area on the screen
     bool complete;
 };
 
@@ -143,7 +143,8 @@ LRESULT CALLBACK Watch(int code, WPARAM removed, LPARAM message) {
                 if (s.announce) {
                     // The idle span starts from here; nothing of the probe runs in it.
                     char line[64];
-                    Print(line, std::snprintf(line, sizeof line, "{\"frame_ns\": %lld}\n", s.frame));
+                    Print(line,
+                          std::snprintf(line, sizeof line, "{\"frame_ns\": %lld}\n", s.frame));
                     UnhookWindowsHookEx(s.hook);
                     return CallNextHookEx(nullptr, code, removed, message);
                 }

@@ -8,8 +8,8 @@
 namespace mjbench::win32 {
 
 enum class Mode {
-    FirstFrame,  // close the window once it and every child have painted, and exit
-    Idle,        // say when the first full frame is there, then run untouched until killed
+    FirstFrame, // close the window once it and every child have painted, and exit
+    Idle,       // say when the first full frame is there, then run untouched until killed
 };
 
 // Reads "first-paint" or "idle" from the command line; exits with status 2 on anything else.

@@ -29,7 +29,7 @@ namespace {
 
 struct Picture {
     const mj::stored::Picture* stored = nullptr;
-    HDC dc = nullptr;  // the keyed ones' words, for AlphaBlend
+    HDC dc = nullptr; // the keyed ones' words, for AlphaBlend
     int width = 0;
     int height = 0;
 };
@@ -74,7 +74,8 @@ Picture Load(const char* name, mj::stored::Form form) {
         const BITMAPINFO info = TopDown(p.width, p.height);
         void* bits = nullptr;
         HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        std::memcpy(bits, p.stored->bits, static_cast<std::size_t>(p.width) * 4 * static_cast<std::size_t>(p.height));
+        std::memcpy(bits, p.stored->bits,
+                    static_cast<std::size_t>(p.width) * 4 * static_cast<std::size_t>(p.height));
         p.dc = CreateCompatibleDC(nullptr);
         SelectObject(p.dc, bitmap);
     }
@@ -213,7 +214,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandL
     wc.lpfnWndProc = Proc;
     wc.hInstance = instance;
     wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
-    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // IDC_ARROW
     wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_3DFACE + 1));
     wc.lpszClassName = L"BenchScene";
     RegisterClassExW(&wc);
@@ -222,8 +223,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandL
     scene.figure = Load("figure.bmp", mj::stored::Form::Keyed);
     scene.flame = Load("flame.bmp", mj::stored::Form::AsStored);
     scene.monster = Load("monster.bmp", mj::stored::Form::Keyed);
-    scene.items[0] = {&scene.background, 40, 48, scene.background.width, scene.background.height,
-                      false};
+    scene.items[0] = {&scene.background,       40,   48, scene.background.width,
+                      scene.background.height, false};
     scene.items[1] = {&scene.figure, 10, 320, scene.figure.width, scene.figure.height, true};
     scene.items[2] = {&scene.flame, 67, 344, 13, 9, false};
     scene.items[3] = {&scene.monster, 440, 120, scene.monster.width, scene.monster.height, true};
@@ -242,12 +243,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandL
     RegisterClassExW(&entry);
     owner = CreateWindowExW(0, entry.lpszClassName, L"Mj_bench_win32_entry",
                             WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
-                            GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2,
-                            0, 0, nullptr, nullptr, instance, nullptr);
+                            GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0,
+                            0, nullptr, nullptr, instance, nullptr);
 #endif
-    HWND window = CreateWindowExW(0, wc.lpszClassName, L"Form1",
-                                  WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 185, 113, 731, 641,
-                                  owner, nullptr, instance, nullptr);
+    HWND window =
+        CreateWindowExW(0, wc.lpszClassName, L"Form1", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 185,
+                        113, 731, 641, owner, nullptr, instance, nullptr);
     Gauge(window, instance, 40, 16, 41, 17, 4, 4);
     Gauge(window, instance, 264, 16, 150, 17, 10, 10);
     Gauge(window, instance, 96, 680, 905, 17, 100, 0);

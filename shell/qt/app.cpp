@@ -1,9 +1,9 @@
 #include "shell/qt/app.h"
 
+#include <cstdio>
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
-#include <cstdio>
 
 #include "shell/qt/messages.h"
 #include "shell/qt/pictures.h"

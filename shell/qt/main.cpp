@@ -3,8 +3,8 @@
 
 #include <QApplication>
 
-#include "shell/qt/app.h"
 #include "shell/layout_loader.h"
+#include "shell/qt/app.h"
 #include "shell/qt/main_window.h"
 
 int main(int argc, char** argv) {

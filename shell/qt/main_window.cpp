@@ -1,5 +1,6 @@
 #include "shell/qt/main_window.h"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QImage>
@@ -11,7 +12,6 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QWindow>
-#include <algorithm>
 #include <tuple>
 
 #include "shell/qt/keymap.h"
@@ -81,7 +81,8 @@ MainWindow::MainWindow(const Layout& layout, QString title, std::unique_ptr<QtTi
     setBackgroundRole(QPalette::Window);
     setForegroundRole(QPalette::WindowText);
 
-    font_.setFamilies({QString::fromStdString(layout.Form.FontName), QStringLiteral("DejaVu Sans")});
+    font_.setFamilies(
+        {QString::fromStdString(layout.Form.FontName), QStringLiteral("DejaVu Sans")});
     font_.setPixelSize(layout.Form.FontHeight);
     setFont(font_);
 

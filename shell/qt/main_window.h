@@ -1,9 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <QFont>
 #include <QHash>
 #include <QWidget>
-#include <memory>
 
 #include "game/form.h"
 #include "game/layout.h"

@@ -44,8 +44,8 @@ protected:
         if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
             const auto* key = static_cast<QKeyEvent*>(event);
             const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-            if (enter && (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
-                                              Qt::AltModifier))) {
+            if (enter &&
+                (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
                 return true;
             }
         }
@@ -74,7 +74,7 @@ std::unique_ptr<QMessageBox> MakeBox(QMessageBox::Icon icon, const QString& titl
     // window of its own, with no parent widget, so Qt neither centres it on the game's
     // window nor blocks less than every window of the program.
     if (over != nullptr && over->window()->windowHandle() != nullptr) {
-        box->winId();  // the box's own window, made now so it can be told
+        box->winId(); // the box's own window, made now so it can be told
         box->windowHandle()->setTransientParent(over->window()->windowHandle());
     }
     return box;
@@ -82,8 +82,7 @@ std::unique_ptr<QMessageBox> MakeBox(QMessageBox::Icon icon, const QString& titl
 
 } // namespace
 
-std::unique_ptr<QMessageBox> MakeLostBox(const QString& title, const QString& text,
-                                         QWidget* over) {
+std::unique_ptr<QMessageBox> MakeLostBox(const QString& title, const QString& text, QWidget* over) {
     return MakeBox(QMessageBox::NoIcon, title, text, over);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <memory>
 #include <QMessageBox>
 #include <QString>
-#include <memory>
 
 namespace mj::qt {
 

@@ -1,8 +1,8 @@
 #include "shell/qt/pictures.h"
 
-#include <QPixmap>
 #include <algorithm>
 #include <bit>
+#include <QPixmap>
 
 #include "shell/qt/colour_key.h"
 #include "shell/stored_pictures.h"
@@ -34,7 +34,8 @@ PictureStrips::PictureStrips(QImage whole) : size_(whole.size()) {
     }
 }
 
-void PictureStrips::Draw(QPainter& painter, QPoint at, const QRect& source, const QRect& dirty) const {
+void PictureStrips::Draw(QPainter& painter, QPoint at, const QRect& source,
+                         const QRect& dirty) const {
     const QRect wanted = source.intersected(dirty.translated(-at));
     for (const Strip& s : strips_) {
         const QRect part = wanted.intersected(QRect(QPoint(s.x, 0), s.image.size()));
@@ -58,7 +59,8 @@ QImage PictureStrips::Whole() const {
 }
 
 PictureStrips StoredPicture(const std::string& file, bool keyed) {
-    const stored::Picture* p = stored::Find(file.c_str(), keyed ? stored::Form::Keyed : stored::Form::AsStored);
+    const stored::Picture* p =
+        stored::Find(file.c_str(), keyed ? stored::Form::Keyed : stored::Form::AsStored);
     if (p == nullptr) {
         // Keyed at run time when the build stored it only as it is.
         const PictureStrips plain = keyed ? StoredPicture(file, false) : PictureStrips();

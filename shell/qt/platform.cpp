@@ -1,10 +1,10 @@
 #include "shell/qt/platform.h"
 
+#include <cstdio>
 #include <QByteArray>
 #include <QDir>
 #include <QLibraryInfo>
 #include <QString>
-#include <cstdio>
 
 namespace mj::qt {
 

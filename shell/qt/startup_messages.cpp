@@ -1,16 +1,17 @@
 #include "shell/qt/startup_messages.h"
 
-#include "shell/qt/platform.h"
+#include <dlfcn.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <cstdio>
-#include <cstdlib>
-#include <dlfcn.h>
-#include <mutex>
-#include <optional>
 #include <vector>
+
+#include "shell/qt/platform.h"
 
 namespace mj::qt {
 namespace {
@@ -20,9 +21,7 @@ const QString& Advice() {
     return advice;
 }
 
-QString Quoted(const QString& s) {
-    return QLatin1Char('"') + s + QLatin1Char('"');
-}
+QString Quoted(const QString& s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
 
 // What Qt says on the way to a failed start, one pattern per cause the player is told of.
 const QRegularExpression& DisplayNotReached() {
@@ -185,9 +184,7 @@ HeldStartupMessages::HeldStartupMessages() {
     previousHandler = qInstallMessageHandler(Hold);
 }
 
-HeldStartupMessages::~HeldStartupMessages() {
-    Release();
-}
+HeldStartupMessages::~HeldStartupMessages() { Release(); }
 
 void HeldStartupMessages::Release() {
     if (!holding_) {

@@ -33,7 +33,7 @@ QStringList StartupFailureReport(const QList<StartupMessage>& said, const QStrin
 // passed on to it in order. Someone who set QT_FATAL_WARNINGS or QT_FATAL_CRITICALS asked
 // Qt to stop at the first such message, printed; then nothing is held.
 class HeldStartupMessages {
-  public:
+public:
     HeldStartupMessages();
     ~HeldStartupMessages();
     HeldStartupMessages(const HeldStartupMessages&) = delete;
@@ -41,7 +41,7 @@ class HeldStartupMessages {
 
     void Release();
 
-  private:
+private:
     bool holding_ = false;
 };
 

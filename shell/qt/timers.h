@@ -1,8 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <QHash>
 #include <QObject>
-#include <functional>
 
 #include "game/timer.h"
 

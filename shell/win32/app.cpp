@@ -6,17 +6,17 @@
 
 #include "shell/box_texts.h"
 #include "shell/layout_loader.h"
+#include "shell/title.h"
 #include "shell/win32/main_window.h"
 #include "shell/win32/messages.h"
 #include "shell/win32/text.h"
-#include "shell/title.h"
 
 namespace mj::win32 {
 namespace {
 
 char32_t SystemLowerCase(char32_t c) {
     if (c > 0xFFFF) {
-        return c;  // beyond one UTF-16 unit: left as it is
+        return c; // beyond one UTF-16 unit: left as it is
     }
     wchar_t unit = static_cast<wchar_t>(c);
     CharLowerBuffW(&unit, 1);
@@ -165,9 +165,12 @@ private:
 
 StartState StartStateFor(int showCommand) {
     switch (showCommand) {
-    case SW_SHOWMAXIMIZED: return StartState::Maximised;
-    case SW_SHOWMINNOACTIVE: return StartState::MinimisedInactive;
-    default: return StartState::Normal;
+    case SW_SHOWMAXIMIZED:
+        return StartState::Maximised;
+    case SW_SHOWMINNOACTIVE:
+        return StartState::MinimisedInactive;
+    default:
+        return StartState::Normal;
     }
 }
 

@@ -15,9 +15,7 @@ namespace mj::win32 {
 namespace {
 
 // Nothing bounds an element: its far edges may lie beyond what a LONG holds.
-LONG Edge(long long v) {
-    return static_cast<LONG>(std::clamp<long long>(v, LONG_MIN, LONG_MAX));
-}
+LONG Edge(long long v) { return static_cast<LONG>(std::clamp<long long>(v, LONG_MIN, LONG_MAX)); }
 
 RECT ToRect(const TRect& r) {
     return {r.Left, r.Top, Edge(static_cast<long long>(r.Left) + r.Width),
@@ -35,14 +33,16 @@ void MainWindow::Register(HINSTANCE instance) {
     wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
                                                GetSystemMetrics(SM_CXSMICON),
                                                GetSystemMetrics(SM_CYSMICON), 0));
-    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // IDC_ARROW
     wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_3DFACE + 1));
     wc.lpszClassName = ClassName;
     RegisterClassExW(&wc);
 }
 
 MainWindow::MainWindow(HINSTANCE instance, const Layout& layout, std::wstring title, HWND owner)
-    : instance_(instance), title_(std::move(title)), fontName_(Widen(layout.Form.FontName)) {
+    : instance_(instance),
+      title_(std::move(title)),
+      fontName_(Widen(layout.Form.FontName)) {
     const TRect& outer = layout.Form.Bounds;
     // Every child is drawn by itself over the scene: the scene's painting leaves them out,
     // so the gauges stay above the pictures and nothing flickers under them.
@@ -226,12 +226,24 @@ void MainWindow::ShowScrollPosition(int x, int y) {
 // WM_HSCROLL / WM_VSCROLL.
 void MainWindow::OnScroll(ScrollDirection direction, int request) {
     switch (request) {
-    case SB_LINEUP: scene_->ScrollByLines(direction, -1); break;
-    case SB_LINEDOWN: scene_->ScrollByLines(direction, 1); break;
-    case SB_PAGEUP: scene_->ScrollByPages(direction, -1); break;
-    case SB_PAGEDOWN: scene_->ScrollByPages(direction, 1); break;
-    case SB_TOP: scene_->ScrollAlong(direction, 0); break;
-    case SB_BOTTOM: scene_->ScrollAlong(direction, INT_MAX); break;  // clamped to the end
+    case SB_LINEUP:
+        scene_->ScrollByLines(direction, -1);
+        break;
+    case SB_LINEDOWN:
+        scene_->ScrollByLines(direction, 1);
+        break;
+    case SB_PAGEUP:
+        scene_->ScrollByPages(direction, -1);
+        break;
+    case SB_PAGEDOWN:
+        scene_->ScrollByPages(direction, 1);
+        break;
+    case SB_TOP:
+        scene_->ScrollAlong(direction, 0);
+        break;
+    case SB_BOTTOM:
+        scene_->ScrollAlong(direction, INT_MAX);
+        break; // clamped to the end
     case SB_THUMBPOSITION: {
         // The box was let go; while it is dragged (SB_THUMBTRACK) the content stays put.
         SCROLLINFO info{};
@@ -241,7 +253,8 @@ void MainWindow::OnScroll(ScrollDirection direction, int request) {
         scene_->ScrollAlong(direction, info.nTrackPos);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -278,7 +291,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         Paint();
         return 0;
     case WM_ERASEBKGND:
-        return 1;  // the paint covers every pixel, the window colour included
+        return 1; // the paint covers every pixel, the window colour included
     case WM_SIZE:
         // Not by the frame's button (that is SC_MINIMIZE below) but by another program's
         // ShowWindow, say: the window goes with its entry all the same, never left as a bare

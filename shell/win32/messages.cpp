@@ -68,16 +68,12 @@ void LayOut(HWND box, LostBox& state) {
     state.font = CreateFontIndirectW(&metrics.lfMessageFont);
 
     // The button is a group of its own, so the arrow keys never move the focus off it.
-    HWND ok = CreateWindowExW(0, L"BUTTON", L"OK",
-                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON,
-                              0, 0, 0, 0, box,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDOK)), nullptr,
-                              nullptr);
-    HWND label = CreateWindowExW(0, L"STATIC", state.text->c_str(),
-                                 WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT | SS_NOPREFIX,
-                                 0, 0, 0, 0, box,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(TextId)), nullptr,
-                                 nullptr);
+    HWND ok = CreateWindowExW(
+        0, L"BUTTON", L"OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 0, 0,
+        0, 0, box, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDOK)), nullptr, nullptr);
+    HWND label = CreateWindowExW(
+        0, L"STATIC", state.text->c_str(), WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT | SS_NOPREFIX,
+        0, 0, 0, 0, box, reinterpret_cast<HMENU>(static_cast<INT_PTR>(TextId)), nullptr, nullptr);
     SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
     SendMessageW(ok, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
 
@@ -126,7 +122,7 @@ INT_PTR CALLBACK LostBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lPara
         auto* state = reinterpret_cast<LostBox*>(lParam);
         SetWindowLongPtrW(box, DWLP_USER, lParam);
         LayOut(box, *state);
-        return FALSE;  // the focus is set
+        return FALSE; // the focus is set
     }
     case WM_COMMAND:
         // IDCANCEL comes from Esc and from the close box.
@@ -151,8 +147,8 @@ std::vector<WORD> BoxTemplate(const std::wstring& title) {
     auto* head = reinterpret_cast<DLGTEMPLATE*>(t.data());
     head->style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
     head->cdit = 0;
-    t.push_back(0);  // no menu
-    t.push_back(0);  // the standard dialog class
+    t.push_back(0); // no menu
+    t.push_back(0); // the standard dialog class
     t.insert(t.end(), title.begin(), title.end());
     t.push_back(0);
     return t;
@@ -177,8 +173,8 @@ void ShowLostBox(HINSTANCE instance, HWND owner, const std::wstring& title,
     ThreadWindowsDisabled modal;
     LostBox state{&text, &modal};
     {
-        DialogBoxIndirectParamW(instance, reinterpret_cast<const DLGTEMPLATE*>(tmpl.data()),
-                                owner, LostBoxProc, reinterpret_cast<LPARAM>(&state));
+        DialogBoxIndirectParamW(instance, reinterpret_cast<const DLGTEMPLATE*>(tmpl.data()), owner,
+                                LostBoxProc, reinterpret_cast<LPARAM>(&state));
     }
     if (state.font != nullptr) {
         DeleteObject(state.font);
@@ -205,7 +201,7 @@ namespace {
 void ToStandardError(const std::wstring& line) {
     HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
     if (err == nullptr || err == INVALID_HANDLE_VALUE) {
-        return;  // started as a program of the desktop usually is: nobody reads it
+        return; // started as a program of the desktop usually is: nobody reads it
     }
     const std::string bytes = Narrow(line) + "\n";
     DWORD written = 0;
@@ -224,9 +220,9 @@ void ShowStartError(const std::wstring& title, const std::wstring& text) {
 
 std::wstring SystemReason(DWORD code) {
     wchar_t* text = nullptr;
-    const DWORD n = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::wstring reason = n > 0 && text != nullptr ? std::wstring(text, n) : std::wstring();
     if (text != nullptr) {
         LocalFree(text);

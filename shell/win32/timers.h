@@ -36,7 +36,7 @@ private:
     UINT_PTR IdOf(const TTimer& timer);
 
     HWND window_;
-    std::map<const TTimer*, UINT_PTR> ids_;  // one id per timer for the whole run
+    std::map<const TTimer*, UINT_PTR> ids_; // one id per timer for the whole run
     std::map<UINT_PTR, TTimer*> running_;
 };
 

@@ -3,14 +3,14 @@
 // game's rules depend on where things are drawn (the muzzle the beam is pinned to, the
 // monster's see-through eyes and fangs).
 
-#include <QImage>
-#include <QString>
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <map>
+#include <QImage>
+#include <QString>
 #include <set>
 #include <string>
 #include <utility>
@@ -452,9 +452,7 @@ std::vector<Rgb> rim(const Bmp& bmp, const Region& r) {
 }
 
 // An eye is a large white region in the upper part of the head; fangs are far smaller.
-bool isEye(const Region& r) {
-    return r.size() >= 100 && r.cy > 20 && r.cy < 80;
-}
+bool isEye(const Region& r) { return r.size() >= 100 && r.cy > 20 && r.cy < 80; }
 
 TEST(Monster, HasTwoWhiteEyesOutlinedInBlackSideBySide) {
     const Bmp bmp = load("monster.bmp");

@@ -3,12 +3,12 @@
 // its PNG reader or its icon writer would otherwise show only as a wrong icon. And the
 // colour key and the premultiplication it applies, against Qt's.
 
-#include <QImage>
-#include <QImageReader>
-#include <QString>
 #include <cstdint>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <QImage>
+#include <QImageReader>
+#include <QString>
 #include <string>
 #include <vector>
 
@@ -54,17 +54,21 @@ TEST(StoredIcon, EveryEntryReadsAndTheLargestIsThePng) {
 TEST(ColourKey, KeysExactlyTheBottomLeftColourWhateverItsAlpha) {
     struct Case {
         const char* what;
-        std::vector<std::uint32_t> in;  // 2 x 2, bottom-left is in[2]
+        std::vector<std::uint32_t> in; // 2 x 2, bottom-left is in[2]
         std::vector<std::uint32_t> out;
     };
     const Case cases[] = {
-        {"the key colour anywhere goes", {0xFF102030, 0xFF405060, 0xFF102030, 0xFF102030},
+        {"the key colour anywhere goes",
+         {0xFF102030, 0xFF405060, 0xFF102030, 0xFF102030},
          {0, 0xFF405060, 0, 0}},
-        {"one step off the key stays", {0xFF102031, 0xFF112030, 0xFF102030, 0xFF102130},
+        {"one step off the key stays",
+         {0xFF102031, 0xFF112030, 0xFF102030, 0xFF102130},
          {0xFF102031, 0xFF112030, 0, 0xFF102130}},
-        {"alpha is no part of the colour", {0x00102030, 0x80102030, 0xFF102030, 0x80405060},
+        {"alpha is no part of the colour",
+         {0x00102030, 0x80102030, 0xFF102030, 0x80405060},
          {0, 0, 0, 0x80405060}},
-        {"the top-left is not the key", {0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000},
+        {"the top-left is not the key",
+         {0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000},
          {0xFF000000, 0, 0, 0xFF000000}},
     };
     for (const Case& c : cases) {
@@ -85,7 +89,8 @@ TEST(ColourKey, PremultipliesAsQtDoes) {
     const QImage expected = straight.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QImage ours = straight.copy();
     mj::Premultiply(reinterpret_cast<std::uint32_t*>(ours.bits()),
-                    static_cast<std::size_t>(ours.width()) * static_cast<std::size_t>(ours.height()));
+                    static_cast<std::size_t>(ours.width()) *
+                        static_cast<std::size_t>(ours.height()));
     ours.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
     EXPECT_EQ(ours, expected);
 }

@@ -38,11 +38,11 @@ using mj::Word;
     std::abort();
 }
 
-#define EXPECT(cond)                   \
-    do {                               \
-        if (!(cond)) {                 \
-            Broken(#cond, __LINE__);   \
-        }                              \
+#define EXPECT(cond)                                                                               \
+    do {                                                                                           \
+        if (!(cond)) {                                                                             \
+            Broken(#cond, __LINE__);                                                               \
+        }                                                                                          \
     } while (0)
 
 class Bytes {
@@ -158,16 +158,11 @@ private:
 
     State Now() const {
         const TForm1& f = form_;
-        return {f.Image2.BoundsRect(),
-                f.Image3.BoundsRect(),
-                f.Image4.BoundsRect(),
-                f.ProgressBar1.Position(),
-                f.ProgressBar2.Position(),
-                f.ProgressBar3.Position(),
-                f.Timer1.Enabled(),
-                f.Timer1.Running(),
-                f.Timer2.Enabled(),
-                static_cast<int>(f.PatrolDirection)};
+        return {f.Image2.BoundsRect(),     f.Image3.BoundsRect(),
+                f.Image4.BoundsRect(),     f.ProgressBar1.Position(),
+                f.ProgressBar2.Position(), f.ProgressBar3.Position(),
+                f.Timer1.Enabled(),        f.Timer1.Running(),
+                f.Timer2.Enabled(),        static_cast<int>(f.PatrolDirection)};
     }
 
     // What holds after every step, whatever the step was.
@@ -298,7 +293,7 @@ private:
     void Tick(mj::TTimer& t) {
         const State before = Now();
         const bool running = t.Running();
-        t.Tick();  // a tick the system still delivers for a stopped timer must be dropped
+        t.Tick(); // a tick the system still delivers for a stopped timer must be dropped
         const State after = Now();
         trace_ += (&t == &form_.Timer1 ? "t1:" : "t2:") + after.Text();
         if (!running) {

@@ -19,9 +19,9 @@ TEST(ProgressBar, PositionIsClampedToItsRange) {
     struct Case {
         int min, max, set, expect;
     };
-    for (const Case c : {Case{0, 4, -1, 0}, Case{0, 100, 101, 100}, Case{0, 10, 7, 7},
-                         Case{0, 10, 0, 0}, Case{0, 10, 10, 10}, Case{5, 9, INT_MIN, 5},
-                         Case{5, 9, INT_MAX, 9}}) {
+    for (const Case c :
+         {Case{0, 4, -1, 0}, Case{0, 100, 101, 100}, Case{0, 10, 7, 7}, Case{0, 10, 0, 0},
+          Case{0, 10, 10, 10}, Case{5, 9, INT_MIN, 5}, Case{5, 9, INT_MAX, 9}}) {
         TProgressBar bar("bar", {}, c.min, c.max, c.min);
         bar.SetPosition(c.set);
         EXPECT_EQ(bar.Position(), c.expect) << c.min << ".." << c.max << " set " << c.set;
@@ -56,7 +56,7 @@ TEST(Element, SettingTheSameValueReportsNothing) {
     img.SetLeft(1);
     img.SetWidth(3);
     bar.SetPosition(0);
-    bar.SetPosition(-1);  // clamps to the value it has
+    bar.SetPosition(-1); // clamps to the value it has
     EXPECT_TRUE(rec.changes.empty());
     bar.SetPosition(1);
     ASSERT_EQ(rec.changes.size(), 1U);
@@ -74,7 +74,9 @@ struct TimerTest : ::testing::Test {
     test::FakeTimers port;
     TTimer timer{"t", 100, port};
     int ticks = 0;
-    void SetUp() override { timer.OnTimer = [this] { ++ticks; }; }
+    void SetUp() override {
+        timer.OnTimer = [this] { ++ticks; };
+    }
 };
 
 TEST_F(TimerTest, EnablingARunningTimerDoesNotRestartIt) {

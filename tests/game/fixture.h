@@ -11,8 +11,8 @@ namespace mj::test {
 // The main window as the game stores it, written out so the rules can be tested without Qt.
 inline Layout StartLayout() {
     Layout l;
-    l.Form = {"Form1", "TForm1", "Form1", {185, 113, 731, 641}, "MS Sans Serif", 11, 96, 13, true,
-              {{"OnKeyDown", "FormKeyDown"}}};
+    l.Form = {"Form1", "TForm1", "Form1", {185, 113, 731, 641},          "MS Sans Serif", 11,
+              96,      13,       true,    {{"OnKeyDown", "FormKeyDown"}}};
     l.Images = {{"Image1", {40, 48, 957, 612}, {"background.bmp", true, false}},
                 {"Image2", {10, 320, 76, 121}, {"figure.bmp", true, true}},
                 {"Image3", {67, 344, 13, 9}, {"flame.bmp", false, false}},
@@ -24,14 +24,14 @@ inline Layout StartLayout() {
                       {"ProgressBar2", {264, 16, 150, 17}, 0, 10, 10},
                       {"ProgressBar3", {96, 680, 905, 17}, 0, 100, 0}};
     l.Timers = {{"Timer1", 100, false, "Timer1Timer"}, {"Timer2", 200, true, "Timer2Timer"}};
-    l.ControlOrder = {"Image1", "Label1", "Label2", "Label3", "Image2",
+    l.ControlOrder = {"Image1", "Label1", "Label2",       "Label3",       "Image2",
                       "Image3", "Image4", "ProgressBar1", "ProgressBar2", "ProgressBar3"};
     return l;
 }
 
 struct FakeWindow final : WindowPort {
     std::vector<std::string> events;
-    std::function<void()> whileLost;  // what the event loop does while the message shows
+    std::function<void()> whileLost; // what the event loop does while the message shows
     void ShowLostMessage(const std::string& text) override {
         events.push_back("lost:" + text);
         if (whileLost) {

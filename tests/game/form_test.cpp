@@ -30,11 +30,11 @@ TEST(KeyDown, EachKeyMovesFiresAndPinsTheBeam) {
         int left, top, beamWidth;
         bool timer1;
     };
-    for (const Case c : {Case{38, 10, 310, 13, false}, Case{40, 10, 330, 13, false},
-                         Case{37, 0, 320, 13, false}, Case{39, 20, 320, 13, false},
-                         Case{32, 10, 320, 70, true}, Case{65, 10, 320, 13, false},
-                         Case{9, 10, 320, 13, false}, Case{0, 10, 320, 13, false},
-                         Case{65535, 10, 320, 13, false}}) {
+    for (const Case c :
+         {Case{38, 10, 310, 13, false}, Case{40, 10, 330, 13, false}, Case{37, 0, 320, 13, false},
+          Case{39, 20, 320, 13, false}, Case{32, 10, 320, 70, true}, Case{65, 10, 320, 13, false},
+          Case{9, 10, 320, 13, false}, Case{0, 10, 320, 13, false},
+          Case{65535, 10, 320, 13, false}}) {
         Scene s;
         s.Key(c.key);
         SCOPED_TRACE(c.key);
@@ -73,7 +73,7 @@ TEST(StrikeZone, HitAndContactBoundsForAStillKey) {
         EXPECT_EQ(s.form.ProgressBar2.Position(), hit ? 9 : 10);
         EXPECT_EQ(s.form.ProgressBar1.Position(), contact ? 3 : 4);
         EXPECT_EQ(s.form.Image4.Left(), hit ? 700 : 200);
-        EXPECT_EQ(s.form.Image2.Left(), left);  // Top 320 lies below the throw-back band
+        EXPECT_EQ(s.form.Image2.Left(), left); // Top 320 lies below the throw-back band
     }
 }
 
@@ -94,7 +94,7 @@ TEST(StrikeZone, ArrowKeysAreTestedAfterTheirMove) {
     Scene s;
     s.form.Image4.SetLeft(200);
     s.form.Image3.SetWidth(0);
-    s.form.Image2.SetLeft(130);  // tip 200 before the move, 210 after
+    s.form.Image2.SetLeft(130); // tip 200 before the move, 210 after
     s.Key(vk::Right);
     EXPECT_EQ(s.form.ProgressBar3.Position(), 1);
 }
@@ -106,16 +106,14 @@ TEST(ThrowBack, OnlyWithinTheMonstersBand) {
     };
     // Monster at 200: the zone is 210..280. With the beam at width 13 the tip lies 7 pixels
     // past the front, at width 0 six pixels short of it, so the last rows tell the two apart.
-    for (const Case c : {Case{150, 110, 13, true, true, false},
-                         Case{150, 120, 13, true, true, true},
-                         Case{150, 210, 13, true, true, true},
-                         Case{150, 300, 13, true, true, true},
-                         Case{150, 310, 13, true, true, false},
-                         Case{150, 320, 13, true, true, false},
-                         // front 210 in the zone, tip 204 short of it
-                         Case{134, 200, 0, true, false, true},
-                         // tip 275 in the zone, front 281 past it
-                         Case{205, 200, 0, false, true, false}}) {
+    for (const Case c :
+         {Case{150, 110, 13, true, true, false}, Case{150, 120, 13, true, true, true},
+          Case{150, 210, 13, true, true, true}, Case{150, 300, 13, true, true, true},
+          Case{150, 310, 13, true, true, false}, Case{150, 320, 13, true, true, false},
+          // front 210 in the zone, tip 204 short of it
+          Case{134, 200, 0, true, false, true},
+          // tip 275 in the zone, front 281 past it
+          Case{205, 200, 0, false, true, false}}) {
         Scene s;
         s.form.Image4.SetLeft(200);
         s.form.Image3.SetWidth(c.beamWidth);
@@ -132,7 +130,7 @@ TEST(ThrowBack, OnlyWithinTheMonstersBand) {
 
 TEST(ThrowBack, PullsAFigureFromLeftOfFortyToForty) {
     Scene s;
-    s.form.Image4.SetLeft(-40);  // zone -30..40
+    s.form.Image4.SetLeft(-40); // zone -30..40
     s.form.Image2.SetBounds({-80, 200, 76, 121});
     s.Key('A');
     EXPECT_EQ(s.form.Image2.Left(), 40);
@@ -159,14 +157,13 @@ TEST(Lost, MessageThenCloseThenTheHandlerFinishes) {
     s.form.ProgressBar1.SetPosition(1);
     s.form.Image4.SetLeft(200);
     s.form.Image3.SetWidth(0);
-    s.form.Image2.SetLeft(150);  // hit and contact at once
+    s.form.Image2.SetLeft(150); // hit and contact at once
     int monsterDuringMessage = 0;
     s.window.whileLost = [&] { monsterDuringMessage = s.form.Image4.Left(); };
     s.Key('A');
-    EXPECT_EQ(s.window.events,
-              (std::vector<std::string>{"lost:-------------Verloren-----------", "dismissed",
-                                        "closed"}));
-    EXPECT_EQ(monsterDuringMessage, 200);  // the reset comes after the message
+    EXPECT_EQ(s.window.events, (std::vector<std::string>{"lost:-------------Verloren-----------",
+                                                         "dismissed", "closed"}));
+    EXPECT_EQ(monsterDuringMessage, 200); // the reset comes after the message
     EXPECT_EQ(s.form.Image4.Left(), 700);
     EXPECT_EQ(s.form.ProgressBar1.Position(), 0);
 }
@@ -182,9 +179,9 @@ TEST(Lost, TicksUnderTheMessageChangeWhatTheResetSees) {
     Scene s;
     s.form.ProgressBar1.SetPosition(1);
     s.form.Image4.SetLeft(200);
-    s.form.Image2.SetLeft(140);  // fire: tip 280, front 216: hit and contact
+    s.form.Image2.SetLeft(140); // fire: tip 280, front 216: hit and contact
     s.window.whileLost = [&] {
-        s.Ticks2(30);  // walks to 50: zone 60..130 no longer holds the tip
+        s.Ticks2(30); // walks to 50: zone 60..130 no longer holds the tip
         s.form.Timer1.Tick();
     };
     s.Key(vk::Space);
@@ -200,8 +197,8 @@ TEST(Lost, PatrolStopsWhenTheMessageLeftTheMonsterAtForty) {
     s.form.ProgressBar1.SetPosition(1);
     s.form.Image4.SetLeft(130);
     s.form.Image3.SetWidth(0);
-    s.form.Image2.SetLeft(80);  // front 156: contact; tip 150: hit
-    s.window.whileLost = [&] { s.Ticks2(18); };  // 130 -> 40
+    s.form.Image2.SetLeft(80);                  // front 156: contact; tip 150: hit
+    s.window.whileLost = [&] { s.Ticks2(18); }; // 130 -> 40
     s.Key('A');
     EXPECT_EQ(s.form.Image4.Left(), 40);
     EXPECT_FALSE(s.form.Timer2.Enabled());
@@ -274,7 +271,7 @@ TEST(PatrolStop, HitAtFortyMovesTheMonsterFirst) {
         EXPECT_EQ(s.form.Timer2.Enabled(), !c.stops);
         EXPECT_EQ(s.form.Image4.Left(), c.stops ? 40 : 700);
         EXPECT_EQ(s.form.ProgressBar3.Position(), c.stops ? 0 : 1);
-        EXPECT_EQ(s.form.ProgressBar1.Position(), 3);  // front 86: a contact either way
+        EXPECT_EQ(s.form.ProgressBar1.Position(), 3); // front 86: a contact either way
     }
 }
 
@@ -285,10 +282,10 @@ TEST(PatrolStop, OnlyAtExactlyForty) {
         int monster;
         bool stops;
     };
-    for (const Case c : {Case{35, false}, Case{39, false}, Case{40, true},
-                         Case{41, false}, Case{45, false}}) {
+    for (const Case c :
+         {Case{35, false}, Case{39, false}, Case{40, true}, Case{41, false}, Case{45, false}}) {
         Scene s;
-        s.form.Image2.SetLeft(300);  // tip 383 and front 386, far right of every zone here
+        s.form.Image2.SetLeft(300); // tip 383 and front 386, far right of every zone here
         s.form.Image4.SetLeft(c.monster);
         s.Key('Q');
         SCOPED_TRACE(c.monster);
@@ -306,7 +303,7 @@ TEST(PatrolStop, IsForGood) {
     s.Key(vk::Space);
     s.Ticks2(10);
     EXPECT_EQ(s.form.Image4.Left(), 40);
-    s.form.Image2.SetLeft(0);  // tip 70: a later hit still moves it, and it stays there
+    s.form.Image2.SetLeft(0); // tip 70: a later hit still moves it, and it stays there
     s.form.Image3.SetWidth(0);
     s.Key('A');
     s.Ticks2(10);
@@ -318,11 +315,11 @@ TEST(Shot, LastsOnePeriodFromTheFirstPress) {
     Scene s;
     s.Key(vk::Space);
     s.Key(vk::Space);
-    EXPECT_EQ(s.timers.acquired, 2);  // Timer2 at creation, Timer1 once
+    EXPECT_EQ(s.timers.acquired, 2); // Timer2 at creation, Timer1 once
     s.form.Timer1.Tick();
     EXPECT_EQ(s.form.Image3.Width(), 0);
     EXPECT_FALSE(s.form.Timer1.Enabled());
-    s.form.Timer1.Tick();  // a late tick of a stopped timer is dropped
+    s.form.Timer1.Tick(); // a late tick of a stopped timer is dropped
     s.Key(vk::Space);
     EXPECT_EQ(s.form.Image3.Width(), 70);
     EXPECT_TRUE(s.form.Timer1.Running());
@@ -334,7 +331,7 @@ TEST(TimerError, EndsTheKeyDownAtOnce) {
     s.form.Image2.SetLeft(300);
     EXPECT_THROW(s.Key(vk::Space), EOutOfResources);
     EXPECT_TRUE(s.form.Timer1.Stuck());
-    EXPECT_EQ(s.form.Image3.BoundsRect(), (TRect{67, 344, 13, 9}));  // not widened, not pinned
+    EXPECT_EQ(s.form.Image3.BoundsRect(), (TRect{67, 344, 13, 9})); // not widened, not pinned
     // The stuck timer counts as enabled: the next press goes through and never expires.
     EXPECT_NO_THROW(s.Key(vk::Space));
     EXPECT_EQ(s.form.Image3.BoundsRect(), (TRect{370, 340, 70, 9}));

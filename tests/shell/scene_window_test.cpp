@@ -2,10 +2,9 @@
 // writes down what it was asked to do: start-up, repaints, painting, scrolling, the
 // scroll bars and the handlers' errors.
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,8 +18,8 @@
 namespace {
 
 using mj::Extent;
-using mj::ScrollDirection;
 using mj::SceneWindow;
+using mj::ScrollDirection;
 using mj::TRect;
 
 std::string Str(const TRect& r) {
@@ -29,13 +28,14 @@ std::string Str(const TRect& r) {
 }
 
 std::string Str(const mj::ScrollAxis& a) {
-    return std::to_string(a.Range) + "/" + std::to_string(a.Extent) + (a.Visible ? " shown" : " hidden");
+    return std::to_string(a.Range) + "/" + std::to_string(a.Extent) +
+           (a.Visible ? " shown" : " hidden");
 }
 
 class FakeSystem final : public mj::WindowSystem {
 public:
     int dpi = 96;
-    int lineHeight = 13;  // of the scene font, at whatever height it is made
+    int lineHeight = 13; // of the scene font, at whatever height it is made
     Extent client{400, 300};
     std::vector<std::string> calls;
 
@@ -45,7 +45,9 @@ public:
         calls.push_back("dpi");
         return dpi;
     }
-    void SetSceneFontHeight(int pixels) override { calls.push_back("font " + std::to_string(pixels)); }
+    void SetSceneFontHeight(int pixels) override {
+        calls.push_back("font " + std::to_string(pixels));
+    }
     // Six pixels a character, so a label's width tells which text was measured.
     Extent MeasureText(const std::string& text) override {
         calls.push_back("measure " + text);
@@ -75,8 +77,8 @@ public:
     void FillWithFace(const TRect& area) override { calls.push_back("face " + Str(area)); }
     void DrawPicture(const mj::TImage& image, int left, int top, int width, int height,
                      const TRect& dirty) override {
-        calls.push_back("draw " + image.Picture() + " " + Str({left, top, width, height}) +
-                        " in " + Str(dirty));
+        calls.push_back("draw " + image.Picture() + " " + Str({left, top, width, height}) + " in " +
+                        Str(dirty));
     }
     void WriteCaption(const TRect& bounds, const std::string& caption) override {
         calls.push_back("write " + caption + " " + Str(bounds));
@@ -138,13 +140,12 @@ TEST(SceneWindow, StartsUpInTheOrderTheSizesDependOn) {
                "gauge ProgressBar3 (96,680 905x17) at 0"})},
         // 11 x 120 / 96 = 13.75.
         {"denser, the text as high as stored", 120, 13,
-         with({"dpi", "font 14", "measure 0", "measure Leben", "measure Munition",
-               "measure Score", "gauge ProgressBar1 (40,16 41x17) at 4",
-               "gauge ProgressBar2 (264,16 150x17) at 10",
+         with({"dpi", "font 14", "measure 0", "measure Leben", "measure Munition", "measure Score",
+               "gauge ProgressBar1 (40,16 41x17) at 4", "gauge ProgressBar2 (264,16 150x17) at 10",
                "gauge ProgressBar3 (96,680 905x17) at 0"})},
         {"denser, the text higher", 120, 16,
-         with({"dpi", "font 14", "measure 0", "measure Leben", "measure Munition",
-               "measure Score", "gauge ProgressBar1 " + scaled({40, 16, 41, 17}) + " at 4",
+         with({"dpi", "font 14", "measure 0", "measure Leben", "measure Munition", "measure Score",
+               "gauge ProgressBar1 " + scaled({40, 16, 41, 17}) + " at 4",
                "gauge ProgressBar2 " + scaled({264, 16, 150, 17}) + " at 10",
                "gauge ProgressBar3 " + scaled({96, 680, 905, 17}) + " at 0"})},
         // 11 x 72 / 96 = 8.25.
@@ -179,10 +180,10 @@ TEST(SceneWindow, ElementChangesBecomeRepaintsOrGaugeCalls) {
     f.Image2.SetLeft(20);
     EXPECT_EQ(w.system.Take(),
               (std::vector<std::string>{"repaint (10,320 70x110)", "repaint (20,320 70x110)"}));
-    f.Image4.SetLeft(1000);  // past the score gauge: the horizontal range grows
-    EXPECT_EQ(w.system.Take(), (std::vector<std::string>{
-                                   "repaint (440,120 100x180)", "repaint (1000,120 100x180)",
-                                   "bars 1100/390 shown, 697/288 shown at 0,0"}));
+    f.Image4.SetLeft(1000); // past the score gauge: the horizontal range grows
+    EXPECT_EQ(w.system.Take(),
+              (std::vector<std::string>{"repaint (440,120 100x180)", "repaint (1000,120 100x180)",
+                                        "bars 1100/390 shown, 697/288 shown at 0,0"}));
     f.ProgressBar2.SetPosition(6);
     EXPECT_EQ(w.system.Take(), (std::vector<std::string>{"set ProgressBar2 6"}));
     f.ProgressBar1.SetLeft(50);
@@ -192,11 +193,10 @@ TEST(SceneWindow, ElementChangesBecomeRepaintsOrGaugeCalls) {
     // the whole client area once it has moved.
     w.scene->ScrollTo(8, 16);
     EXPECT_EQ(w.system.Take(),
-              (std::vector<std::string>{
-                  "move ProgressBar1 (42,0 41x17)", "set ProgressBar1 4",
-                  "move ProgressBar2 (256,0 150x17)", "set ProgressBar2 6",
-                  "move ProgressBar3 (88,664 905x17)", "set ProgressBar3 0", "boxes at 8,16",
-                  "repaint all"}));
+              (std::vector<std::string>{"move ProgressBar1 (42,0 41x17)", "set ProgressBar1 4",
+                                        "move ProgressBar2 (256,0 150x17)", "set ProgressBar2 6",
+                                        "move ProgressBar3 (88,664 905x17)", "set ProgressBar3 0",
+                                        "boxes at 8,16", "repaint all"}));
 }
 
 // Bottom to top in the layout's order, each picture at its natural size from its top-left
@@ -206,24 +206,24 @@ TEST(SceneWindow, PaintsWhatMeetsTheDirtyAreaInLayoutOrder) {
     mj::TForm1& f = w.Form();
     w.system.Take();
     w.scene->Paint({0, 0, 100, 60});
-    EXPECT_EQ(w.system.Take(), (std::vector<std::string>{
-                                   "face (0,0 100x60)",
-                                   "draw background.bmp (40,48 900x600) in (0,0 100x60)",
-                                   "face (40,0 30x13)", "write Leben (40,0 30x13)"}));
-    f.Image1.SetBounds({40, 48, 1000, 50});  // wider than its picture, lower
+    EXPECT_EQ(w.system.Take(),
+              (std::vector<std::string>{"face (0,0 100x60)",
+                                        "draw background.bmp (40,48 900x600) in (0,0 100x60)",
+                                        "face (40,0 30x13)", "write Leben (40,0 30x13)"}));
+    f.Image1.SetBounds({40, 48, 1000, 50}); // wider than its picture, lower
     f.Image2.SetBounds({10, 320, 76, 121});
     w.system.Take();
     w.scene->Paint({60, 340, 10, 10});
-    EXPECT_EQ(w.system.Take(), (std::vector<std::string>{
-                                   "face (60,340 10x10)",
-                                   "draw figure.bmp (10,320 70x110) in (60,340 10x10)",
-                                   "draw flame.bmp (67,344 13x9) in (60,340 10x10)"}));
+    EXPECT_EQ(w.system.Take(),
+              (std::vector<std::string>{"face (60,340 10x10)",
+                                        "draw figure.bmp (10,320 70x110) in (60,340 10x10)",
+                                        "draw flame.bmp (67,344 13x9) in (60,340 10x10)"}));
     // A beam of no width, and an area that only touches an element, draw nothing of it.
     f.Image3.SetWidth(0);
     w.system.Take();
     w.scene->Paint({86, 300, 5, 20});
     EXPECT_EQ(w.system.Take(), (std::vector<std::string>{"face (86,300 5x20)"}));
-    w.scene->Paint({264, 16, 150, 17});  // the ammunition gauge's bounds alone
+    w.scene->Paint({264, 16, 150, 17}); // the ammunition gauge's bounds alone
     EXPECT_EQ(w.system.Take(), (std::vector<std::string>{"face (264,16 150x17)"}));
 }
 
@@ -255,7 +255,7 @@ TEST(SceneWindow, ScrollsWithinTheRangesByLinesAndPages) {
 
 struct WheelCase {
     const char* what;
-    std::vector<int> turns;  // positive towards the end
+    std::vector<int> turns; // positive towards the end
     unsigned lines;
     bool pageWise;
     int moved;
@@ -299,12 +299,13 @@ TEST(SceneWindow, BarsArePlacedOnlyForNewRangesOrSizesAndPullTheContentBack) {
     mj::TForm1& f = w.Form();
     w.system.Take();
     w.scene->UpdateScrollBars();
-    f.Image2.SetLeft(20);  // moves within the ranges
+    f.Image2.SetLeft(20); // moves within the ranges
     EXPECT_EQ(w.system.Take(),
               (std::vector<std::string>{"repaint (10,320 70x110)", "repaint (20,320 70x110)"}));
     w.system.client = {1011, 300};
     w.scene->UpdateScrollBars();
-    EXPECT_EQ(w.system.Take(), (std::vector<std::string>{"bars 1001/1001 hidden, 697/300 shown at 0,0"}));
+    EXPECT_EQ(w.system.Take(),
+              (std::vector<std::string>{"bars 1001/1001 hidden, 697/300 shown at 0,0"}));
 
     w.system.client = {400, 300};
     w.scene->UpdateScrollBars();
@@ -329,12 +330,12 @@ TEST(SceneWindow, HandlersErrorsBecomeTheErrorBoxAndPlayGoesOn) {
     mj::TForm1& f = w.Form();
     w.system.Take();
     w.timers.available = false;
-    EXPECT_NO_THROW(w.scene->RunHandler([&] { f.KeyDown(32, {}); }));  // space: fire
+    EXPECT_NO_THROW(w.scene->RunHandler([&] { f.KeyDown(32, {}); })); // space: fire
     EXPECT_EQ(w.system.calls.back(), std::string("error ") + mj::EOutOfResources::Text);
     EXPECT_TRUE(f.Timer1.Stuck());
-    EXPECT_EQ(f.Image3.Width(), 13);  // the handler ended before widening the beam
+    EXPECT_EQ(f.Image3.Width(), 13); // the handler ended before widening the beam
     w.system.Take();
-    w.scene->RunHandler([&] { f.KeyDown(39, {}); });  // right
+    w.scene->RunHandler([&] { f.KeyDown(39, {}); }); // right
     EXPECT_EQ(f.Image2.Left(), 20);
     for (const std::string& call : w.system.calls) {
         EXPECT_EQ(call.rfind("error", 0), std::string::npos) << call;
@@ -344,7 +345,7 @@ TEST(SceneWindow, HandlersErrorsBecomeTheErrorBoxAndPlayGoesOn) {
     mj::TForm1& g = lost.Form();
     g.ProgressBar1.SetPosition(1);
     g.Image4.SetLeft(200);
-    g.Image2.SetLeft(146);  // front 216 lies in the strike zone 210..280
+    g.Image2.SetLeft(146); // front 216 lies in the strike zone 210..280
     lost.system.Take();
     lost.scene->RunHandler([&] { g.KeyDown('A', {}); });
     const std::vector<std::string> calls = lost.system.Take();

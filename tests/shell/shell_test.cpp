@@ -1,17 +1,15 @@
 // The shell logic every window system shares: the title a program path gives, which
 // key-downs reach the rules, the error box's sentence, the scroll bars, the density rule.
 
+#include <climits>
 #include <gtest/gtest.h>
-
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <climits>
-
+#include "game/form.h"
 #include "shell/box_texts.h"
 #include "shell/density.h"
-#include "game/form.h"
 #include "shell/key_filter.h"
 #include "shell/scroll.h"
 #include "shell/title.h"
@@ -22,7 +20,7 @@ using mj::PathStyle;
 
 struct TitleCase {
     const char* what;
-    const char* path;  // UTF-8
+    const char* path; // UTF-8
     PathStyle style;
     const char* title;
 };
@@ -58,8 +56,9 @@ TEST(ApplicationTitle, FromTheProgramPath) {
 
 // The path ends where its view ends, even inside a character: the bytes after are not its.
 TEST(ApplicationTitle, ACharacterCutOffByThePathsEndStaysCut) {
-    const std::string_view whole = "/x/AB\xE2\x82\xAC";  // ends in the euro sign
-    EXPECT_EQ(mj::ApplicationTitle(whole.substr(0, whole.size() - 1), mj::LowerCaseLatin1, PathStyle::Posix),
+    const std::string_view whole = "/x/AB\xE2\x82\xAC"; // ends in the euro sign
+    EXPECT_EQ(mj::ApplicationTitle(whole.substr(0, whole.size() - 1), mj::LowerCaseLatin1,
+                                   PathStyle::Posix),
               "Ab\xE2\x82");
 }
 
@@ -71,7 +70,8 @@ TEST(ApplicationTitle, UsesTheLoweringPassedIn) {
     const auto broken = [](char32_t) -> char32_t { return 0xD800; };
     EXPECT_EQ(mj::ApplicationTitle("/x/ABC", broken, PathStyle::Posix), "ABC");
     const auto astral = [](char32_t c) -> char32_t { return c == U'B' ? U'\U0001F47E' : c; };
-    EXPECT_EQ(mj::ApplicationTitle("/x/ABB", astral, PathStyle::Posix), "A\xF0\x9F\x91\xBE\xF0\x9F\x91\xBE");
+    EXPECT_EQ(mj::ApplicationTitle("/x/ABB", astral, PathStyle::Posix),
+              "A\xF0\x9F\x91\xBE\xF0\x9F\x91\xBE");
 }
 
 struct KeyCase {
@@ -126,7 +126,8 @@ TEST(ScrollBars, EachBarShowsOnlyWhileItsContentExceedsTheRoomLeft) {
     };
     for (const BarsCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const mj::ScrollState s = mj::LayOutScrollBars(c.rangeX, c.rangeY, c.width, c.height, 10, 10);
+        const mj::ScrollState s =
+            mj::LayOutScrollBars(c.rangeX, c.rangeY, c.width, c.height, 10, 10);
         EXPECT_EQ(s.Horizontal.Visible, c.horizontal);
         EXPECT_EQ(s.Vertical.Visible, c.vertical);
         EXPECT_EQ(s.Horizontal.Extent, c.extentX);
@@ -151,11 +152,18 @@ TEST(Density, BoundsScaleEdgeByEdge) {
         {"a width from the scaled edges", {1, 1, 1, 1}, 120, 96, {1, 1, 2, 2}},
         {"its neighbour starts where it ends", {2, 2, 1, 1}, 120, 96, {3, 3, 1, 1}},
         {"a negative edge rounds away from zero", {-1, -3, 2, 2}, 120, 96, {-1, -4, 2, 3}},
-        {"by the text height a denser font turned out to have", {10, 320, 76, 121}, 16, 13,
+        {"by the text height a denser font turned out to have",
+         {10, 320, 76, 121},
+         16,
+         13,
          {12, 394, 94, 149}},
         {"half a pixel rounds up, edge by edge", {1, 1, 1, 1}, 3, 2, {2, 2, 1, 1}},
         {"negative edges, by the text height", {-13, -26, 13, 13}, 16, 13, {-16, -32, 16, 16}},
-        {"edges saturated, not overflowed", {INT_MAX, INT_MIN, 1, 1}, 2, 1, {INT_MAX, INT_MIN, 2, 2}},
+        {"edges saturated, not overflowed",
+         {INT_MAX, INT_MIN, 1, 1},
+         2,
+         1,
+         {INT_MAX, INT_MIN, 2, 2}},
     };
     for (const ScaleCase& c : cases) {
         SCOPED_TRACE(c.what);

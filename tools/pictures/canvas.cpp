@@ -42,12 +42,11 @@ double sine(double radians) {
     return sum;
 }
 
-double cosine(double radians) {
-    return sine(radians + kPi / 2);
-}
+double cosine(double radians) { return sine(radians + kPi / 2); }
 
 Canvas::Canvas(int width, int height, Rgb fill)
-    : width_(width), height_(height),
+    : width_(width),
+      height_(height),
       pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill) {}
 
 void Canvas::set(int x, int y, Rgb c) {

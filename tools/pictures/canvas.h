@@ -30,15 +30,9 @@ struct Point {
     double y = 0;
 };
 
-inline Point operator+(Point a, Point b) {
-    return {a.x + b.x, a.y + b.y};
-}
-inline Point operator-(Point a, Point b) {
-    return {a.x - b.x, a.y - b.y};
-}
-inline Point operator*(Point a, double s) {
-    return {a.x * s, a.y * s};
-}
+inline Point operator+(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
+inline Point operator-(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
+inline Point operator*(Point a, double s) { return {a.x * s, a.y * s}; }
 
 using Polyline = std::vector<Point>;
 
@@ -53,7 +47,7 @@ double cosine(double radians);
 inline constexpr double kPi = 3.14159265358979323846;
 
 class Canvas {
-  public:
+public:
     Canvas(int width, int height, Rgb fill);
 
     int width() const { return width_; }
@@ -87,7 +81,7 @@ class Canvas {
     std::vector<std::uint8_t> bmpBytes() const;
     void writeBmp(const std::filesystem::path& file) const;
 
-  private:
+private:
     std::size_t index(int x, int y) const {
         return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
                static_cast<std::size_t>(x);

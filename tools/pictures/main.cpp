@@ -7,14 +7,14 @@
 // The output is the same byte for byte on every run, so the committed files in assets/
 // can be checked against a fresh run.
 
-#include "tools/pictures/icon.h"
-#include "tools/pictures/pictures.h"
-
 #include <exception>
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
 #include <string>
+
+#include "tools/pictures/icon.h"
+#include "tools/pictures/pictures.h"
 
 namespace {
 

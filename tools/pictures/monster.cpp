@@ -3,10 +3,10 @@
 // scene with white as its key colour, so the eyes' and fangs' white lets the background
 // through, and no other pixel may come near white.
 
+#include <cmath>
+
 #include "tools/pictures/pictures.h"
 #include "tools/pictures/random.h"
-
-#include <cmath>
 
 namespace pictures {
 namespace {
@@ -26,9 +26,7 @@ constexpr Rgb kBeard{0, 110, 0};
 constexpr Rgb kBeardDark{0, 70, 0};
 constexpr Rgb kBeardLight{40, 160, 30};
 
-Point mirror(Point p) {
-    return {kMonsterWidth - p.x, p.y};
-}
+Point mirror(Point p) { return {kMonsterWidth - p.x, p.y}; }
 
 Polyline mirror(const Polyline& line) {
     Polyline out;
@@ -39,9 +37,7 @@ Polyline mirror(const Polyline& line) {
 }
 
 // The left horn grows out of the skull, sweeps outwards and curls up to its point.
-Polyline leftHorn() {
-    return cubic({34, 36}, {12, 34}, {2, 20}, {13, 2}, 24);
-}
+Polyline leftHorn() { return cubic({34, 36}, {12, 34}, {2, 20}, {13, 2}, 24); }
 
 void drawHorns(Canvas& c) {
     for (const Polyline& horn : {leftHorn(), mirror(leftHorn())}) {
@@ -121,16 +117,10 @@ double openness(double x) {
     const double u = (x - kMid) / kMouthHalfWidth;
     return 1 - u * u;
 }
-double upperLip(double x) {
-    return kMouthCorner + 7 * openness(x);
-}
-double lowerLip(double x) {
-    return kMouthCorner + 29 * openness(x);
-}
+double upperLip(double x) { return kMouthCorner + 7 * openness(x); }
+double lowerLip(double x) { return kMouthCorner + 29 * openness(x); }
 
-bool insideMouth(Rgb c) {
-    return c == kMouth || c == kThroat || c == kTongue;
-}
+bool insideMouth(Rgb c) { return c == kMouth || c == kThroat || c == kTongue; }
 
 void drawFang(Canvas& c, const Polyline& shape) {
     // Only over the inside of the mouth, so every fang stays enclosed by red and lips.

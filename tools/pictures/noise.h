@@ -9,7 +9,7 @@
 namespace pictures {
 
 class ValueNoise {
-  public:
+public:
     ValueNoise(std::uint64_t seed, double cell) : seed_(seed), cell_(cell) {}
 
     // In [0, 1].
@@ -27,7 +27,7 @@ class ValueNoise {
         return lerp(top, bottom, ty);
     }
 
-  private:
+private:
     static double fade(double t) { return t * t * (3 - 2 * t); }
     static double lerp(double a, double b, double t) { return a + (b - a) * t; }
     double corner(std::int64_t x, std::int64_t y) const {

@@ -9,7 +9,7 @@
 namespace pictures {
 
 class Random {
-  public:
+public:
     explicit Random(std::uint64_t seed) : state_(seed) {}
 
     std::uint64_t next() {
@@ -31,7 +31,7 @@ class Random {
     double unit() { return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0); }
     bool chance(double p) { return unit() < p; }
 
-  private:
+private:
     std::uint64_t state_;
 };
 

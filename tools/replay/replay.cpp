@@ -17,8 +17,8 @@
 #include <cstdio>
 #endif
 
-#include "shell/box_texts.h"
 #include "game/form.h"
+#include "shell/box_texts.h"
 #include "shell/layout_loader.h"
 
 namespace {
@@ -88,8 +88,7 @@ std::optional<Command> Parse(const std::vector<std::string>& w) {
         }
         auto dx = Number(w[1], INT32_MIN, INT32_MAX, true);
         auto dy = Number(w[2], INT32_MIN, INT32_MAX, true);
-        return dx && dy ? std::optional<Command>(Command{Command::Scroll, *dx, *dy})
-                        : std::nullopt;
+        return dx && dy ? std::optional<Command>(Command{Command::Scroll, *dx, *dy}) : std::nullopt;
     }
     if (w[0] == "tick1") {
         return bare(Command::Tick1);

@@ -66,7 +66,7 @@ void WriteFile(const std::string& path, const std::string& text) {
 struct Image {
     int width = 0;
     int height = 0;
-    bool alpha = false;  // whether the file has an alpha channel
+    bool alpha = false; // whether the file has an alpha channel
     std::vector<std::uint32_t> pixels;
 };
 
@@ -225,16 +225,16 @@ private:
     }
 
     void Codes(const Huffman& lengths, const Huffman& distances) {
-        static constexpr std::uint16_t kLenBase[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,
-                                                     15, 17, 19, 23, 27, 31, 35, 43, 51,  59,
+        static constexpr std::uint16_t kLenBase[] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                                     15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
                                                      67, 83, 99, 115, 131, 163, 195, 227, 258};
         static constexpr std::uint8_t kLenExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                                      2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
         static constexpr std::uint16_t kDistBase[] = {
             1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
             193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-        static constexpr std::uint8_t kDistExtra[] = {0, 0, 0, 0, 1, 1, 2,  2,  3,  3,
-                                                      4, 4, 5, 5, 6, 6, 7,  7,  8,  8,
+        static constexpr std::uint8_t kDistExtra[] = {0, 0, 0,  0,  1,  1,  2,  2,  3,  3,
+                                                      4, 4, 5,  5,  6,  6,  7,  7,  8,  8,
                                                       9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
         for (;;) {
             int sym = Decode(lengths);
@@ -278,7 +278,8 @@ private:
         const int nlen = static_cast<int>(Bits(5)) + 257;
         const int ndist = static_cast<int>(Bits(5)) + 1;
         const int ncode = static_cast<int>(Bits(4)) + 4;
-        static constexpr int kOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+        static constexpr int kOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                           11, 4,  12, 3, 13, 2, 14, 1, 15};
         std::uint8_t lengths[320] = {};
         for (int i = 0; i < ncode; ++i) {
             lengths[kOrder[i]] = static_cast<std::uint8_t>(Bits(3));
@@ -456,8 +457,8 @@ struct Stored {
 std::string SymbolFor(const std::string& file, bool keyed) {
     std::string s = "kPixels_";
     for (char c : file) {
-        s.push_back((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ? c
-                                                                                               : '_');
+        s.push_back(
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ? c : '_');
     }
     return s + (keyed ? "_keyed" : "_as_stored");
 }
@@ -468,15 +469,13 @@ Stored Prepare(const std::string& dir, const std::string& file, bool keyed) {
         mj::KeyOnBottomLeft(img.pixels.data(), img.width, img.height);
         mj::Premultiply(img.pixels.data(), img.pixels.size());
         const int w = img.width;
-        return {file, true, Pixels::Argb32Premultiplied, std::move(img), w,
-                SymbolFor(file, true)};
+        return {file, true, Pixels::Argb32Premultiplied, std::move(img), w, SymbolFor(file, true)};
     }
     if (img.alpha) {
         const int w = img.width;
         return {file, false, Pixels::Argb32, std::move(img), w, SymbolFor(file, false)};
     }
-    return {file, false, Pixels::Rgb32, std::move(img), kStripWidth,
-            SymbolFor(file, false)};
+    return {file, false, Pixels::Rgb32, std::move(img), kStripWidth, SymbolFor(file, false)};
 }
 
 // The bytes as one string literal in octal escapes, which never run into the next byte.
@@ -504,9 +503,9 @@ std::string PicturesSource(const std::vector<Stored>& stored) {
             const int w = std::min(s.stripWidth, img.width - x);
             for (int y = 0; y < img.height; ++y) {
                 for (int i = 0; i < w; ++i) {
-                    const std::uint32_t p =
-                        img.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(img.width) +
-                                   static_cast<std::size_t>(x + i)];
+                    const std::uint32_t p = img.pixels[static_cast<std::size_t>(y) *
+                                                           static_cast<std::size_t>(img.width) +
+                                                       static_cast<std::size_t>(x + i)];
                     // Little-endian words, whatever the build machine's order.
                     for (int k = 0; k < 4; ++k) {
                         bytes.push_back(static_cast<char>((p >> (8 * k)) & 0xFFU));
@@ -515,8 +514,7 @@ std::string PicturesSource(const std::vector<Stored>& stored) {
             }
         }
         // One byte more for the literal's closing null.
-        out << "alignas(64) const unsigned char " << s.symbol << "[" << bytes.size() + 1
-            << "] =\n";
+        out << "alignas(64) const unsigned char " << s.symbol << "[" << bytes.size() + 1 << "] =\n";
         WriteBytes(out, bytes);
         out << ";\n\n";
     }
@@ -565,15 +563,14 @@ void StorePictures(const std::string& out, const std::string& depfile,
         read.push_back(layoutFile);
         mj::Layout layout;
         try {
-            layout = mj::ParseLayout(std::string_view(reinterpret_cast<const char*>(json.data()),
-                                                      json.size()));
+            layout = mj::ParseLayout(
+                std::string_view(reinterpret_cast<const char*>(json.data()), json.size()));
         } catch (const std::exception& e) {
             throw Failure(layoutFile + ": " + e.what());
         }
         const auto have = [&stored](const std::string& file, bool keyed) {
-            return std::any_of(stored.begin(), stored.end(), [&](const Stored& s) {
-                return s.file == file && s.keyed == keyed;
-            });
+            return std::any_of(stored.begin(), stored.end(),
+                               [&](const Stored& s) { return s.file == file && s.keyed == keyed; });
         };
         // In the layout's order; two pictures showing one file the same way store it once.
         for (const mj::ImageSpec& image : layout.Images) {
@@ -588,7 +585,8 @@ void StorePictures(const std::string& out, const std::string& depfile,
         }
         for (std::size_t i = 1; i < inputs.size(); ++i) {
             const std::filesystem::path extra(inputs[i]);
-            stored.push_back(Prepare(extra.parent_path().string(), extra.filename().string(), false));
+            stored.push_back(
+                Prepare(extra.parent_path().string(), extra.filename().string(), false));
             read.push_back(inputs[i]);
         }
     }
@@ -619,9 +617,9 @@ std::vector<std::uint32_t> Shrink(const Image& img, int size) {
             std::uint64_t n = 0;
             for (int y = y0; y < y1; ++y) {
                 for (int x = x0; x < x1; ++x) {
-                    const std::uint32_t p =
-                        img.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(img.width) +
-                                   static_cast<std::size_t>(x)];
+                    const std::uint32_t p = img.pixels[static_cast<std::size_t>(y) *
+                                                           static_cast<std::size_t>(img.width) +
+                                                       static_cast<std::size_t>(x)];
                     const std::uint32_t a = p >> 24;
                     r += ((p >> 16) & 0xFFU) * a;
                     g += ((p >> 8) & 0xFFU) * a;

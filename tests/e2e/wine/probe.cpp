@@ -51,8 +51,8 @@ std::string Utf8(const std::wstring& w) {
     if (w.empty()) {
         return {};
     }
-    const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr,
-                                      0, nullptr, nullptr);
+    const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
+                                      nullptr, nullptr);
     std::string out(static_cast<std::size_t>(n), '\0');
     WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), out.data(), n, nullptr,
                         nullptr);
@@ -236,7 +236,8 @@ int SetFace(int r, int g, int b) {
 
 int Dpi() {
     HDC screen = GetDC(nullptr);
-    std::printf("dpi=%d,%d\n", GetDeviceCaps(screen, LOGPIXELSX), GetDeviceCaps(screen, LOGPIXELSY));
+    std::printf("dpi=%d,%d\n", GetDeviceCaps(screen, LOGPIXELSX),
+                GetDeviceCaps(screen, LOGPIXELSY));
     ReleaseDC(nullptr, screen);
     return 0;
 }
@@ -260,8 +261,8 @@ int Cover(int x, int y, int width, int height, int ms) {
     wc.hbrBackground = CreateSolidBrush(RGB(0x30, 0x50, 0xA0));
     wc.lpszClassName = L"MjProbeCover";
     RegisterClassW(&wc);
-    HWND w = CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"cover", WS_POPUP | WS_VISIBLE, x,
-                             y, width, height, nullptr, nullptr, wc.hInstance, nullptr);
+    HWND w = CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"cover", WS_POPUP | WS_VISIBLE, x, y,
+                             width, height, nullptr, nullptr, wc.hInstance, nullptr);
     if (w == nullptr) {
         return 1;
     }
@@ -345,9 +346,8 @@ int CloseEntry(const std::wstring& how) {
     const bool box = seen.second;
     HWND cover = nullptr;
     if (box) {
-        cover = CreateWindowExW(0, L"STATIC", L"probe cover",
-                                WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1280, 1024, nullptr,
-                                nullptr, nullptr, nullptr);
+        cover = CreateWindowExW(0, L"STATIC", L"probe cover", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
+                                0, 1280, 1024, nullptr, nullptr, nullptr, nullptr);
         SetForegroundWindow(cover);
         for (int i = 0; i < 250 && GetForegroundWindow() != cover; ++i) {
             Pump(20);
@@ -361,7 +361,7 @@ int CloseEntry(const std::wstring& how) {
     }
     if (box) {
         bool front = false;
-        for (int i = 0; i < 1000 && !front; ++i) {  // up to 20 s
+        for (int i = 0; i < 1000 && !front; ++i) { // up to 20 s
             Pump(20);
             front = ForegroundBox(game) != nullptr;
         }
@@ -437,7 +437,9 @@ int wmain(int argc, wchar_t** argv) {
             return owner != nullptr && PostMessageW(owner, WM_SYSCOMMAND, SC_RESTORE, 0) ? 0 : 1;
         }
         const std::wstring how = argv[2];
-        const WPARAM command = how == L"max" ? SC_MAXIMIZE : how == L"min" ? SC_MINIMIZE : SC_RESTORE;
+        const WPARAM command = how == L"max"   ? SC_MAXIMIZE
+                               : how == L"min" ? SC_MINIMIZE
+                                               : SC_RESTORE;
         return w != nullptr && PostMessageW(w, WM_SYSCOMMAND, command, 0) ? 0 : 1;
     }
     if (what == L"start" && argc == 4) {
@@ -482,6 +484,7 @@ int wmain(int argc, wchar_t** argv) {
     if (what == L"dpi") {
         return Dpi();
     }
-    std::fprintf(stderr, "usage: probe main | boxes | menus | show max|min|restore|restore-entry | start SHOW PROGRAM | text FACE HEIGHT TEXT\n");
+    std::fprintf(stderr, "usage: probe main | boxes | menus | show max|min|restore|restore-entry | "
+                         "start SHOW PROGRAM | text FACE HEIGHT TEXT\n");
     return 2;
 }

@@ -1,12 +1,12 @@
 // The window system the game asks Qt for, for every desktop it may be started on.
 
-#include "shell/qt/platform.h"
-
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QLibraryInfo>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
+
+#include "shell/qt/platform.h"
 
 namespace mj::qt {
 namespace {

@@ -1,19 +1,19 @@
 // What the player is told when the game cannot start, and how Qt's messages are held back
 // while it tries.
 
-#include "shell/qt/startup_messages.h"
-
-#include <QDir>
-#include <QFile>
-#include <QLoggingCategory>
-#include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
 #include <thread>
 #include <vector>
+
+#include "shell/qt/startup_messages.h"
 
 Q_LOGGING_CATEGORY(mjPlugin, "qt.qpa.plugin")
 Q_LOGGING_CATEGORY(mjXcb, "qt.qpa.xcb")

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <functional>
+#include <memory>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -12,15 +15,12 @@
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
-#include <algorithm>
-#include <functional>
-#include <memory>
 #include <vector>
 
-#include "shell/qt/app.h"
-#include "shell/qt/keymap.h"
 #include "shell/layout_loader.h"
+#include "shell/qt/app.h"
 #include "shell/qt/colour_key.h"
+#include "shell/qt/keymap.h"
 #include "shell/qt/main_window.h"
 #include "shell/qt/messages.h"
 #include "shell/qt/pictures.h"
@@ -28,11 +28,11 @@
 using namespace mj;
 using namespace mj::qt;
 
-
 namespace QTest {
 template <>
 inline char* toString(const mj::TRect& r) {
-    return qstrdup(QString::asprintf("(%d,%d %dx%d)", r.Left, r.Top, r.Width, r.Height).toUtf8().constData());
+    return qstrdup(
+        QString::asprintf("(%d,%d %dx%d)", r.Left, r.Top, r.Width, r.Height).toUtf8().constData());
 }
 } // namespace QTest
 
@@ -87,10 +87,13 @@ void WhenModalShows(std::function<void(QMessageBox&)> act) {
 }
 
 QImage Picture(const char* name) {
-    return QImage(QStringLiteral(MJ_ASSETS_DIR "/") + QLatin1String(name)).convertToFormat(QImage::Format_RGB32);
+    return QImage(QStringLiteral(MJ_ASSETS_DIR "/") + QLatin1String(name))
+        .convertToFormat(QImage::Format_RGB32);
 }
 
-QImage Frame(MainWindow& w) { return w.Client()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+QImage Frame(MainWindow& w) {
+    return w.Client()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
 
 } // namespace
 
@@ -125,7 +128,7 @@ private slots:
 void ShellTest::keysReachTheRules_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
-    QTest::addColumn<int>("code");  // -1: never reaches the rules
+    QTest::addColumn<int>("code"); // -1: never reaches the rules
     const int none = Qt::NoModifier;
     QTest::newRow("left") << int(Qt::Key_Left) << none << 37;
     QTest::newRow("up") << int(Qt::Key_Up) << none << 38;
@@ -135,14 +138,17 @@ void ShellTest::keysReachTheRules_data() {
     QTest::newRow("letter") << int(Qt::Key_Q) << none << int('Q');
     QTest::newRow("shifted letter") << int(Qt::Key_Q) << int(Qt::ShiftModifier) << int('Q');
     QTest::newRow("digit") << int(Qt::Key_7) << none << int('7');
-    QTest::newRow("percent is the 5 key, not left") << int(Qt::Key_Percent) << int(Qt::ShiftModifier) << int('5');
+    QTest::newRow("percent is the 5 key, not left")
+        << int(Qt::Key_Percent) << int(Qt::ShiftModifier) << int('5');
     QTest::newRow("apostrophe is not right") << int(Qt::Key_Apostrophe) << none << 0xDE;
-    QTest::newRow("paren is not down") << int(Qt::Key_ParenLeft) << int(Qt::ShiftModifier) << int('9');
+    QTest::newRow("paren is not down")
+        << int(Qt::Key_ParenLeft) << int(Qt::ShiftModifier) << int('9');
     QTest::newRow("alt") << int(Qt::Key_Alt) << int(Qt::AltModifier) << 18;
     QTest::newRow("f4") << int(Qt::Key_F4) << none << 115;
     QTest::newRow("f10") << int(Qt::Key_F10) << none << 121;
     QTest::newRow("escape") << int(Qt::Key_Escape) << none << 27;
-    QTest::newRow("keypad left without numlock") << int(Qt::Key_Left) << int(Qt::KeypadModifier) << 37;
+    QTest::newRow("keypad left without numlock")
+        << int(Qt::Key_Left) << int(Qt::KeypadModifier) << 37;
     QTest::newRow("keypad 8 with numlock") << int(Qt::Key_8) << int(Qt::KeypadModifier) << 0x68;
     QTest::newRow("tab") << int(Qt::Key_Tab) << none << -1;
     QTest::newRow("shift tab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << -1;
@@ -166,7 +172,7 @@ void ShellTest::keysReachTheRules() {
     QApplication::sendEvent(w.get(), &release);
     if (code < 0) {
         QVERIFY(log.codes.empty());
-        QVERIFY(w->Form().Image3.BoundsRect() == beamBefore);  // not even pinned
+        QVERIFY(w->Form().Image3.BoundsRect() == beamBefore); // not even pinned
         return;
     }
     QCOMPARE(log.codes.size(), size_t(1));
@@ -202,7 +208,7 @@ void ShellTest::lostMessageWithTicksRunningUnderIt() {
     TForm1& f = w->Form();
     f.ProgressBar1.SetPosition(1);
     f.Image4.SetLeft(200);
-    f.Image2.SetLeft(140);  // front 216 lies in the strike zone 210..280
+    f.Image2.SetLeft(140); // front 216 lies in the strike zone 210..280
     struct Seen {
         QString text, title, button;
         QMessageBox::Icon icon = QMessageBox::Information;
@@ -253,10 +259,10 @@ void ShellTest::lostMessageWithTicksRunningUnderIt() {
                             .arg(seen.screen.width())
                             .arg(seen.screen.height())));
     QCOMPARE(seen.figureAfterKey, 140);
-    QVERIFY(seen.monsterWhenShown <= 200);  // a tick may come before the box is up
+    QVERIFY(seen.monsterWhenShown <= 200); // a tick may come before the box is up
     QVERIFY(seen.monsterLater <= seen.monsterWhenShown - 10);
     QCOMPARE(f.ProgressBar1.Position(), 0);
-    QVERIFY(!w->isVisible());  // the rules closed the window after the message
+    QVERIFY(!w->isVisible()); // the rules closed the window after the message
 }
 
 void ShellTest::lostBoxKeys_data() {
@@ -269,12 +275,14 @@ void ShellTest::lostBoxKeys_data() {
     QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << keypad << true;
     QTest::newRow("Esc") << int(Qt::Key_Escape) << none << true;
     QTest::newRow("space") << int(Qt::Key_Space) << none << true;
-    QTest::newRow("Shift+space") << int(Qt::Key_Space) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true;
+    QTest::newRow("Shift+space") << int(Qt::Key_Space) << Qt::KeyboardModifiers(Qt::ShiftModifier)
+                                 << true;
     QTest::newRow("a letter") << int(Qt::Key_A) << none << false;
-    for (const auto& [name, mod] : {std::pair{"Shift", Qt::ShiftModifier},
-                                    std::pair{"Ctrl", Qt::ControlModifier},
-                                    std::pair{"Alt", Qt::AltModifier}}) {
-        QTest::addRow("%s+Return", name) << int(Qt::Key_Return) << Qt::KeyboardModifiers(mod) << false;
+    for (const auto& [name, mod] :
+         {std::pair{"Shift", Qt::ShiftModifier}, std::pair{"Ctrl", Qt::ControlModifier},
+          std::pair{"Alt", Qt::AltModifier}}) {
+        QTest::addRow("%s+Return", name)
+            << int(Qt::Key_Return) << Qt::KeyboardModifiers(mod) << false;
         QTest::addRow("%s+keypad Enter", name) << int(Qt::Key_Enter) << (mod | keypad) << false;
         QTest::addRow("%s+Esc", name) << int(Qt::Key_Escape) << Qt::KeyboardModifiers(mod) << false;
     }
@@ -286,7 +294,8 @@ void ShellTest::lostBoxKeys() {
     QFETCH(int, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(bool, dismisses);
-    auto box = MakeLostBox(QStringLiteral("monsterjagd"), QStringLiteral("-------------Verloren-----------"));
+    auto box = MakeLostBox(QStringLiteral("monsterjagd"),
+                           QStringLiteral("-------------Verloren-----------"));
     QSignalSpy finished(box.get(), &QDialog::finished);
     box->show();
     QVERIFY(QTest::qWaitForWindowExposed(box.get()));
@@ -320,8 +329,12 @@ void ShellTest::lostBoxIsCentredOnTheScreenNotOnItsWindow() {
     const QPoint offCentre = frame.center() - screen.center();
     QVERIFY2(std::abs(offCentre.x()) <= 1 && std::abs(offCentre.y()) <= 1,
              qPrintable(QStringLiteral("box at %1,%2 %3x%4 on a screen of %5x%6")
-                            .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
-                            .arg(screen.width()).arg(screen.height())));
+                            .arg(frame.x())
+                            .arg(frame.y())
+                            .arg(frame.width())
+                            .arg(frame.height())
+                            .arg(screen.width())
+                            .arg(screen.height())));
     box->accept();
 }
 
@@ -344,7 +357,7 @@ void ShellTest::errorBoxFromAFailingTimerThenPlayGoesOn() {
     QCOMPARE(title, QStringLiteral("monsterjagd"));
     QCOMPARE(icon, QMessageBox::Critical);
     QVERIFY(w->Form().Timer1.Stuck());
-    QCOMPARE(w->Form().Image3.Width(), 13);  // the handler ended before widening the beam
+    QCOMPARE(w->Form().Image3.Width(), 13); // the handler ended before widening the beam
     QVERIFY(w->isVisible());
     QTest::keyClick(w.get(), Qt::Key_Right);
     QCOMPARE(w->Form().Image2.Left(), 20);
@@ -356,10 +369,11 @@ namespace {
 QStringList TimersHeldFor(QObject* owner) {
     QStringList held;
     for (const auto& t : QAbstractEventDispatcher::instance()->registeredTimers(owner)) {
-        held << QStringLiteral("%1 ms %2").arg(t.interval).arg(
-                    t.timerType == Qt::PreciseTimer   ? QStringLiteral("precise")
-                    : t.timerType == Qt::CoarseTimer ? QStringLiteral("coarse")
-                                                     : QStringLiteral("very coarse"));
+        held << QStringLiteral("%1 ms %2")
+                    .arg(t.interval)
+                    .arg(t.timerType == Qt::PreciseTimer  ? QStringLiteral("precise")
+                         : t.timerType == Qt::CoarseTimer ? QStringLiteral("coarse")
+                                                          : QStringLiteral("very coarse"));
     }
     held.sort();
     return held;
@@ -417,8 +431,8 @@ void ShellTest::builtInPicturesAreTheBitmaps() {
     QFETCH(bool, keyed);
     const QImage bitmap(QStringLiteral(MJ_ASSETS_DIR "/") + file);
     QVERIFY(!bitmap.isNull());
-    const QImage expected = keyed ? KeyedOnBottomLeft(bitmap)
-                                  : bitmap.convertToFormat(QImage::Format_RGB32);
+    const QImage expected =
+        keyed ? KeyedOnBottomLeft(bitmap) : bitmap.convertToFormat(QImage::Format_RGB32);
     const PictureStrips stored = StoredPicture(file.toStdString(), keyed);
     QCOMPARE(stored.Size(), bitmap.size());
     QCOMPARE(stored.Whole().convertToFormat(expected.format()), expected);
@@ -441,7 +455,7 @@ void ShellTest::builtInPicturesAreTheBitmaps() {
 
 void ShellTest::startSceneIsDrawnAsStored() {
     auto w = Open();
-    w->Form().Timer2.SetEnabled(false);  // keep the monster where it stands
+    w->Form().Timer2.SetEnabled(false); // keep the monster where it stands
     const QImage frame = Frame(*w);
     const QImage background = Picture("background.bmp");
     const QImage figure = Picture("figure.bmp");
@@ -468,13 +482,14 @@ void ShellTest::startSceneIsDrawnAsStored() {
                    : w->Client()->palette().color(QPalette::Window).rgb();
     };
     int keyed = 0;
-    for (const auto& [img, origin] : {std::pair{&figure, QPoint(f.Image2.Left(), f.Image2.Top())},
-                                      std::pair{&monster, QPoint(f.Image4.Left(), f.Image4.Top())}}) {
+    for (const auto& [img, origin] :
+         {std::pair{&figure, QPoint(f.Image2.Left(), f.Image2.Top())},
+          std::pair{&monster, QPoint(f.Image4.Left(), f.Image4.Top())}}) {
         for (int y = 0; y < img->height(); y += 3) {
             for (int x = 0; x < img->width(); x += 3) {
                 const QPoint at = origin + QPoint(x, y);
                 if (img == &figure && QRect(67, 344, 13, 9).contains(at)) {
-                    continue;  // the flame piece lies above the figure
+                    continue; // the flame piece lies above the figure
                 }
                 if (img->pixel(x, y) == white) {
                     QCOMPARE(frame.pixel(at), beneath(at));
@@ -516,8 +531,8 @@ void ShellTest::gaugesAreDrawnAboveThePictures() {
     auto w = Open();
     TForm1& f = w->Form();
     f.Timer2.SetEnabled(false);
-    f.Image4.SetBounds({20, -34, 116, 184});  // the monster's face under the lives gauge
-    f.Image2.SetBounds({300, -24, 76, 121});  // the figure's chest under the ammunition gauge
+    f.Image4.SetBounds({20, -34, 116, 184}); // the monster's face under the lives gauge
+    f.Image2.SetBounds({300, -24, 76, 121}); // the figure's chest under the ammunition gauge
     f.ProgressBar2.SetPosition(6);
     const QImage shown = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QRgb white = qRgb(255, 255, 255);
@@ -536,7 +551,7 @@ void ShellTest::gaugesAreDrawnAboveThePictures() {
         // Inside the frame: the style rounds the corners, which show what lies beneath.
         const QRect inner = QRect(0, 0, bar->Width(), bar->Height()).adjusted(2, 2, -2, -2);
         int wrong = 0;
-        int hidden = 0;  // picture pixels the gauge covers, that differ from it
+        int hidden = 0; // picture pixels the gauge covers, that differ from it
         for (int y = inner.top(); y <= inner.bottom(); ++y) {
             for (int x = inner.left(); x <= inner.right(); ++x) {
                 wrong += shown.pixel(at + QPoint(x, y)) != gauge.pixel(x, y) ? 1 : 0;
@@ -550,7 +565,8 @@ void ShellTest::gaugesAreDrawnAboveThePictures() {
         QVERIFY2(hidden > inner.width() * inner.height() / 4,
                  "too little of the picture lies beneath");
         QVERIFY2(wrong == 0, qPrintable(QStringLiteral("%1 pixels of %2 are not the gauge's")
-                                            .arg(wrong).arg(QString::fromStdString(bar->Name()))));
+                                            .arg(wrong)
+                                            .arg(QString::fromStdString(bar->Name()))));
         // Just below the gauge the picture shows again.
         const QPoint below = at + QPoint(bar->Width() / 2, bar->Height() + 1);
         QCOMPARE(shown.pixel(below), picture.pixel(below - pictureAt));
@@ -570,7 +586,7 @@ void ShellTest::bothBarsShowAtStartAndRangesFollowTheElements() {
     QVERIFY(!w->HorizontalBar()->hasTracking() && !w->VerticalBar()->hasTracking());
     QCOMPARE(w->HorizontalBar()->pageStep(), w->Client()->width());
     QCOMPARE(w->VerticalBar()->maximum(), 697 - w->Client()->height());
-    QVERIFY(w->Client()->height() < f.Label3.Top());  // the score row is out of sight
+    QVERIFY(w->Client()->height() < f.Label3.Top()); // the score row is out of sight
     // The figure walks right until its right edge passes the score gauge's, with the
     // monster out of its way.
     f.Timer2.SetEnabled(false);
@@ -604,7 +620,8 @@ void ShellTest::scrollingMovesEveryElement() {
     QVERIFY(dx > 0 && dx <= w->HorizontalBar()->maximum());
     for (std::size_t i = 0; i < before.size(); ++i) {
         const TRect& was = before[i];
-        QCOMPARE(f.Controls()[i]->BoundsRect(), (TRect{was.Left - dx, was.Top - 8, was.Width, was.Height}));
+        QCOMPARE(f.Controls()[i]->BoundsRect(),
+                 (TRect{was.Left - dx, was.Top - 8, was.Width, was.Height}));
     }
     QCOMPARE(w->Gauge(f.ProgressBar2)->geometry(), QRect(264 - dx, 16 - 8, 150, 17));
     // Scrolling never goes past the range, and back to 0 restores the stored layout.
@@ -623,7 +640,7 @@ void ShellTest::scrollingMovesEveryElement() {
     w->resize(727, 637);
     // The rules' fixed coordinates stay put: a hit still resets the monster to 700.
     w->ScrollTo(3, 0);
-    f.Image2.SetLeft(280);  // firing: tip 420 in the zone 410..480
+    f.Image2.SetLeft(280); // firing: tip 420 in the zone 410..480
     f.Image4.SetLeft(400);
     QTest::keyClick(w.get(), Qt::Key_Space);
     QCOMPARE(f.Image4.Left(), 700);
@@ -639,7 +656,7 @@ int BarThickness() { return QApplication::style()->pixelMetric(QStyle::PM_Scroll
 // its range exceeds what is left beside the other bar, so near those sizes one bar can
 // show only because the other took its room.
 void ShellTest::scrollBarsSitAtTheEdges_data() {
-    QTest::addColumn<QSize>("size");  // the window's inside, bars included
+    QTest::addColumn<QSize>("size"); // the window's inside, bars included
     QTest::addColumn<bool>("horizontal");
     QTest::addColumn<bool>("vertical");
     const int b = BarThickness();
@@ -728,8 +745,7 @@ void ShellTest::namesTheDesktopReads() {
     };
     QCOMPARE(property(QStringLiteral("_NET_WM_ICON_NAME")),
              QStringLiteral("_NET_WM_ICON_NAME = \"monsterjagd\""));
-    QCOMPARE(property(QStringLiteral("_NET_WM_NAME")),
-             QStringLiteral("_NET_WM_NAME = \"Form1\""));
+    QCOMPARE(property(QStringLiteral("_NET_WM_NAME")), QStringLiteral("_NET_WM_NAME = \"Form1\""));
 }
 
 // Run once as stored and once with QT_FONT_DPI=120 (a second CTest entry).
@@ -789,7 +805,7 @@ void ShellTest::layoutFollowsScreenDensity() {
         QCOMPARE(l.label->BoundsRect(),
                  (TRect{at.x(), at.y(), text.horizontalAdvance(l.caption), dense ? 16 : 13}));
     }
-    QCOMPARE(w->frameGeometry().size(), QSize(731, 641));  // the window's outer size stays
+    QCOMPARE(w->frameGeometry().size(), QSize(731, 641)); // the window's outer size stays
     // The rules' distances do not scale: one step right is still 10 pixels.
     const int left = f.Image2.Left();
     w->Form().Timer2.SetEnabled(false);
@@ -798,7 +814,7 @@ void ShellTest::layoutFollowsScreenDensity() {
 }
 
 int main(int argc, char** argv) {
-    KeepPixelsUnscaled();  // as the game does before its application object exists
+    KeepPixelsUnscaled(); // as the game does before its application object exists
     QApplication app(argc, argv);
     ShellTest test;
     return QTest::qExec(&test, argc, argv);
