@@ -2,7 +2,7 @@
 # optimised game and starts it; `make test` installs the test tools too, builds the
 # developers' Debug build and runs every test, the Windows build's under Wine among them.
 # `make windows` cross-builds the game for Windows.
-.PHONY: all build play run package test test-asan windows windows-package test-windows pictures screenshot bench fuzz clean
+.PHONY: all build play run package test format-check test-asan windows windows-package test-windows pictures screenshot bench fuzz clean
 
 JOBS ?= 2
 DEPS := ./scripts/install-deps.sh
@@ -41,10 +41,18 @@ package:
 	@cmake --build --preset play -j $(JOBS) --target package
 
 # The package's checks in the suite look at the .deb that `package` makes.
-test: build package
+test: build package format-check
 	@ctest --preset default
 	@$(MAKE) --no-print-directory test-asan
 	@$(MAKE) --no-print-directory test-windows
+
+# Every C++ file as .clang-format lays it out; `clang-format-14 -i FILE` puts one right.
+# Outside a git checkout (an unpacked source archive) the files are found by name.
+CXX_SOURCES = { git ls-files -z '*.cpp' '*.h' 2>/dev/null || \
+  find game shell tools bench tests \( -name '*.cpp' -o -name '*.h' \) -print0; }
+format-check:
+	@$(DEPS) test
+	@$(CXX_SOURCES) | xargs -0 clang-format-14 --dry-run --Werror
 
 # The rules and the golden replays once more under AddressSanitizer and UBSan.
 test-asan:

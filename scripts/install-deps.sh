@@ -49,6 +49,8 @@ case "$use" in
     packages=(
       "${play[@]}" "${headless[@]}" "${clang[@]}"
       googletest libgtest-dev
+      # the format check: the C++ files as .clang-format lays them out (Debian 12's version)
+      clang-format-14
       # a window manager for the end-to-end tests
       openbox wmctrl
       # robustness checks: leaks, file access
