@@ -2,10 +2,19 @@
 # optimised game and starts it; `make test` installs the test tools too, builds the
 # developers' Debug build and runs every test, the Windows build's under Wine among them.
 # `make windows` cross-builds the game for Windows.
-.PHONY: all build play run package test test-asan windows windows-package test-windows pictures screenshot bench fuzz clean
+.PHONY: all build play run package test test-asan windows windows-package test-windows test-reproducible pictures screenshot bench fuzz clean
 
 JOBS ?= 2
 DEPS := ./scripts/install-deps.sh
+
+# Every time stamp a build leaves in what it makes (the packages' files, their archives, the
+# installer) is the last commit's time, so that two builds of one commit give the same bytes;
+# outside a git checkout it is the release date (tools/source-date-epoch.sh). Set it in the
+# environment to choose another.
+ifeq ($(origin SOURCE_DATE_EPOCH),undefined)
+SOURCE_DATE_EPOCH := $(shell ./tools/source-date-epoch.sh)
+endif
+export SOURCE_DATE_EPOCH
 
 all: build
 
@@ -45,6 +54,7 @@ test: build package
 	@ctest --preset default
 	@$(MAKE) --no-print-directory test-asan
 	@$(MAKE) --no-print-directory test-windows
+	@$(MAKE) --no-print-directory test-reproducible
 
 # The rules and the golden replays once more under AddressSanitizer and UBSan.
 test-asan:
@@ -63,7 +73,11 @@ windows:
 # What a Windows player downloads, made by CPack: build-windows/monsterjagd-<version>-win64.zip
 # (the game and a read-me) and build-windows/monsterjagd-<version>-win64-setup.exe (a 64-bit
 # NSIS installer).
-windows-package: windows
+# Only what they pack is built: the game.
+windows-package:
+	@$(DEPS) windows
+	@cmake --preset windows -DCMAKE_SKIP_PACKAGE_ALL_DEPENDENCY=ON >/dev/null
+	@cmake --build --preset windows -j $(JOBS) --target monsterjagd
 	@cmake --build --preset windows -j $(JOBS) --target package
 
 # The Windows build's tests under Wine, in a prefix of the build tree's own. Its replay is
@@ -76,6 +90,13 @@ test-windows:
 	@cmake --build --preset windows -j $(JOBS)
 	@cmake --build --preset windows -j $(JOBS) --target package
 	@ctest --preset windows
+
+# The three packages made once more, from a copy of the sources in a folder of its own, later
+# and under another umask, must be byte for byte the ones made here; on a difference
+# diffoscope's report says where.
+test-reproducible: package windows-package
+	@$(DEPS) test
+	@./tests/reproducible/check.sh
 
 pictures: build
 	@./build/bin/mj_pictures assets
