@@ -38,7 +38,8 @@ run: play
 # hardening flags as dpkg-buildflags gives them, all of them unless DEB_BUILD_MAINT_OPTIONS
 # says otherwise (Debian's defaults leave out immediate binding); CPPFLAGS, CXXFLAGS and
 # LDFLAGS of the environment come last and win. Only what it packs is built: the game, and
-# the icons and manual page beside it.
+# the icons and manual page beside it. CPack packs its folders with the modes the umask
+# gives them, so it runs under Debian's usual one, whoever builds.
 BUILDFLAGS = DEB_BUILD_MAINT_OPTIONS="$${DEB_BUILD_MAINT_OPTIONS:-hardening=+all}" dpkg-buildflags --get
 package:
 	@$(DEPS) package
@@ -47,7 +48,7 @@ package:
 	  -DCMAKE_EXE_LINKER_FLAGS="$$($(BUILDFLAGS) LDFLAGS) $${LDFLAGS:-}" \
 	  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DCMAKE_SKIP_PACKAGE_ALL_DEPENDENCY=ON >/dev/null
 	@cmake --build --preset play -j $(JOBS) --target monsterjagd mj_dist
-	@cmake --build --preset play -j $(JOBS) --target package
+	@umask 022 && cmake --build --preset play -j $(JOBS) --target package
 
 # The package's checks in the suite look at the .deb that `package` makes.
 test: build package
@@ -78,7 +79,7 @@ windows-package:
 	@$(DEPS) windows
 	@cmake --preset windows -DCMAKE_SKIP_PACKAGE_ALL_DEPENDENCY=ON >/dev/null
 	@cmake --build --preset windows -j $(JOBS) --target monsterjagd
-	@cmake --build --preset windows -j $(JOBS) --target package
+	@umask 022 && cmake --build --preset windows -j $(JOBS) --target package
 
 # The Windows build's tests under Wine, in a prefix of the build tree's own. Its replay is
 # held byte for byte to the Linux build's, so that one is built too.
@@ -88,7 +89,7 @@ test-windows:
 	@cmake --build --preset default -j $(JOBS) --target replay
 	@cmake --preset windows >/dev/null
 	@cmake --build --preset windows -j $(JOBS)
-	@cmake --build --preset windows -j $(JOBS) --target package
+	@umask 022 && cmake --build --preset windows -j $(JOBS) --target package
 	@ctest --preset windows
 
 # The three packages made once more, from a copy of the sources in a folder of its own, later
