@@ -7,15 +7,6 @@
 JOBS ?= 2
 DEPS := ./scripts/install-deps.sh
 
-# Every time stamp a build leaves in what it makes (the packages' files, their archives, the
-# installer) is the last commit's time, so that two builds of one commit give the same bytes;
-# outside a git checkout it is the release date (tools/source-date-epoch.sh). Set it in the
-# environment to choose another.
-ifeq ($(origin SOURCE_DATE_EPOCH),undefined)
-SOURCE_DATE_EPOCH := $(shell ./tools/source-date-epoch.sh)
-endif
-export SOURCE_DATE_EPOCH
-
 all: build
 
 # The developers' build: Debug, every test target, warnings are errors.

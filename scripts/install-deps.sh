@@ -59,6 +59,8 @@ case "$use" in
       "${package[@]}" lintian desktop-file-utils appstream
       # the Windows build and its tests under Wine
       "${windows[@]}" "${wine[@]}"
+      # what tells two builds' packages apart, when they differ
+      diffoscope-minimal
     ) ;;
   *) echo "install-deps: unknown use '$use' (play, package, test, bench, fuzz or windows)" >&2; exit 2 ;;
 esac
