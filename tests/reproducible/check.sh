@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the three packages a second time and holds them byte for byte to the ones already
 # made in build-play/ and build-windows/ (make package, make windows-package): from a copy
-# of the sources in a new folder, whose files all carry the time of copying, at a later
-# time and under another umask, with the same SOURCE_DATE_EPOCH. On a difference it prints
+# of the sources in a new folder (on another file system where there is one), whose files
+# all carry the time of copying, at a later time and under another umask, with the same
+# SOURCE_DATE_EPOCH. On a difference it prints
 # diffoscope's report of it, keeps the second build for a look and fails.
 #
 #   check.sh    run from anywhere; the project is the folder two above this script
@@ -27,7 +28,16 @@ for pattern in 'build-play/monsterjagd_*.deb' 'build-windows/monsterjagd-*-win64
   first+=("${found[0]}")
 done
 
-second=$(mktemp -d "${TMPDIR:-/tmp}/mj-reproducible.XXXXXX")
+# Where there is one, a folder on another file system than the project's (tmpfs lists a
+# folder's files in another order than ext4), so that a package cannot take its order from
+# the file system unnoticed.
+base=${TMPDIR:-/tmp}
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ] &&
+   [ "$(stat -c %d /dev/shm)" != "$(stat -c %d "$root")" ] &&
+   ! findmnt -no OPTIONS --target /dev/shm 2>/dev/null | grep -qw noexec; then
+  base=/dev/shm
+fi
+second=$(mktemp -d "$base/mj-reproducible.XXXXXX")
 copy=$second/monsterjagd
 mkdir "$copy"
 
