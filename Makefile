@@ -2,7 +2,7 @@
 # optimised game and starts it; `make test` installs the test tools too, builds the
 # developers' Debug build and runs every test, the Windows build's under Wine among them.
 # `make windows` cross-builds the game for Windows.
-.PHONY: all build play run package test format-check test-asan windows windows-package test-windows pictures screenshot bench fuzz clean
+.PHONY: all build play run package test format-check test-asan windows windows-package test-windows test-reproducible pictures screenshot bench fuzz clean
 
 JOBS ?= 2
 DEPS := ./scripts/install-deps.sh
@@ -29,7 +29,8 @@ run: play
 # hardening flags as dpkg-buildflags gives them, all of them unless DEB_BUILD_MAINT_OPTIONS
 # says otherwise (Debian's defaults leave out immediate binding); CPPFLAGS, CXXFLAGS and
 # LDFLAGS of the environment come last and win. Only what it packs is built: the game, and
-# the icons and manual page beside it.
+# the icons and manual page beside it. CPack packs its folders with the modes the umask
+# gives them, so it runs under Debian's usual one, whoever builds.
 BUILDFLAGS = DEB_BUILD_MAINT_OPTIONS="$${DEB_BUILD_MAINT_OPTIONS:-hardening=+all}" dpkg-buildflags --get
 package:
 	@$(DEPS) package
@@ -38,13 +39,14 @@ package:
 	  -DCMAKE_EXE_LINKER_FLAGS="$$($(BUILDFLAGS) LDFLAGS) $${LDFLAGS:-}" \
 	  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DCMAKE_SKIP_PACKAGE_ALL_DEPENDENCY=ON >/dev/null
 	@cmake --build --preset play -j $(JOBS) --target monsterjagd mj_dist
-	@cmake --build --preset play -j $(JOBS) --target package
+	@umask 022 && cmake --build --preset play -j $(JOBS) --target package
 
 # The package's checks in the suite look at the .deb that `package` makes.
 test: build package format-check
 	@ctest --preset default
 	@$(MAKE) --no-print-directory test-asan
 	@$(MAKE) --no-print-directory test-windows
+	@$(MAKE) --no-print-directory test-reproducible
 
 # Every C++ file as .clang-format lays it out; `clang-format-14 -i FILE` puts one right.
 # Outside a git checkout (an unpacked source archive) the files are found by name.
@@ -71,8 +73,12 @@ windows:
 # What a Windows player downloads, made by CPack: build-windows/monsterjagd-<version>-win64.zip
 # (the game and a read-me) and build-windows/monsterjagd-<version>-win64-setup.exe (a 64-bit
 # NSIS installer).
-windows-package: windows
-	@cmake --build --preset windows -j $(JOBS) --target package
+# Only what they pack is built: the game.
+windows-package:
+	@$(DEPS) windows
+	@cmake --preset windows -DCMAKE_SKIP_PACKAGE_ALL_DEPENDENCY=ON >/dev/null
+	@cmake --build --preset windows -j $(JOBS) --target monsterjagd
+	@umask 022 && cmake --build --preset windows -j $(JOBS) --target package
 
 # The Windows build's tests under Wine, in a prefix of the build tree's own. Its replay is
 # held byte for byte to the Linux build's, so that one is built too.
@@ -82,8 +88,15 @@ test-windows:
 	@cmake --build --preset default -j $(JOBS) --target replay
 	@cmake --preset windows >/dev/null
 	@cmake --build --preset windows -j $(JOBS)
-	@cmake --build --preset windows -j $(JOBS) --target package
+	@umask 022 && cmake --build --preset windows -j $(JOBS) --target package
 	@ctest --preset windows
+
+# The three packages made once more, from a copy of the sources in a folder of its own, later
+# and under another umask, must be byte for byte the ones made here; on a difference
+# diffoscope's report says where.
+test-reproducible: package windows-package
+	@$(DEPS) test
+	@./tests/reproducible/check.sh
 
 pictures: build
 	@./build/bin/mj_pictures assets

@@ -36,8 +36,9 @@ clang=(clang)
 windows=(cmake ninja-build make g++-mingw-w64-x86-64-posix googletest nsis python3)
 # running the Windows build's tests: Wine, and the fonts its window frames are drawn with
 wine=(wine wine64 fonts-wine)
-# the Debian package: CPack asks dpkg-shlibdeps for Depends and file which files are programs
-package=(dpkg-dev file)
+# the Debian package: CPack asks dpkg-shlibdeps for Depends and file which files are programs;
+# Python counts its Installed-Size (tools/deb_installed_size.py)
+package=(dpkg-dev file python3)
 
 case "$use" in
   play) packages=("${play[@]}") ;;
@@ -61,6 +62,8 @@ case "$use" in
       "${package[@]}" lintian desktop-file-utils appstream
       # the Windows build and its tests under Wine
       "${windows[@]}" "${wine[@]}"
+      # what tells two builds' packages apart, when they differ
+      diffoscope-minimal
     ) ;;
   *) echo "install-deps: unknown use '$use' (play, package, test, bench, fuzz or windows)" >&2; exit 2 ;;
 esac
