@@ -9,6 +9,7 @@
 #                           among them: MinGW-w64 and Wine)
 #   install-deps.sh fuzz    the rules' fuzzer: clang and its fuzzer runtime
 #   install-deps.sh windows the Windows build, cross-compiled: MinGW-w64 and NSIS
+#   install-deps.sh web     the browser's build: Debian's emscripten (and its node)
 set -euo pipefail
 
 use=${1:-play}
@@ -34,6 +35,9 @@ clang=(clang)
 # GoogleTest's sources to build the tests with it, NSIS for the installer, Python for the
 # icon packed at build time
 windows=(cmake ninja-build make g++-mingw-w64-x86-64-posix googletest nsis python3)
+# the browser's build: Debian's emscripten with its clang and node, GoogleTest's sources to
+# build the tests with it
+web=(cmake ninja-build make emscripten nodejs googletest nlohmann-json3-dev)
 # running the Windows build's tests: Wine, and the fonts its window frames are drawn with
 wine=(wine wine64 fonts-wine)
 # the Debian package: CPack asks dpkg-shlibdeps for Depends and file which files are programs;
@@ -43,6 +47,7 @@ package=(dpkg-dev file python3)
 case "$use" in
   play) packages=("${play[@]}") ;;
   windows) packages=("${windows[@]}" nlohmann-json3-dev) ;;
+  web) packages=("${web[@]}") ;;
   package) packages=("${play[@]}" "${package[@]}") ;;
   bench) packages=("${play[@]}" "${headless[@]}" "${bus[@]}" "${windows[@]}" "${wine[@]}") ;;
   fuzz) packages=(cmake ninja-build make nlohmann-json3-dev "${clang[@]}") ;;
@@ -65,7 +70,7 @@ case "$use" in
       # what tells two builds' packages apart, when they differ
       diffoscope-minimal
     ) ;;
-  *) echo "install-deps: unknown use '$use' (play, package, test, bench, fuzz or windows)" >&2; exit 2 ;;
+  *) echo "install-deps: unknown use '$use' (play, package, test, bench, fuzz, windows or web)" >&2; exit 2 ;;
 esac
 
 installed() {
