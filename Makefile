@@ -1,8 +1,9 @@
 # The front door. `make run` installs what building and playing need, builds the
 # optimised game and starts it; `make test` installs the test tools too, builds the
-# developers' Debug build and runs every test, the Windows build's under Wine among them.
+# developers' Debug build and runs every test, the Windows build's under Wine and the
+# browser's build's under node among them.
 # `make windows` cross-builds the game for Windows.
-.PHONY: all build play run package test format-check test-asan windows windows-package test-windows test-reproducible pictures screenshot bench fuzz clean
+.PHONY: all build play run package test format-check test-asan windows windows-package test-windows test-web test-reproducible pictures screenshot bench fuzz clean
 
 JOBS ?= 2
 DEPS := ./scripts/install-deps.sh
@@ -46,6 +47,7 @@ test: build package format-check
 	@ctest --preset default
 	@$(MAKE) --no-print-directory test-asan
 	@$(MAKE) --no-print-directory test-windows
+	@$(MAKE) --no-print-directory test-web
 	@$(MAKE) --no-print-directory test-reproducible
 
 # Every C++ file as .clang-format lays it out; `clang-format-14 -i FILE` puts one right.
@@ -91,6 +93,17 @@ test-windows:
 	@umask 022 && cmake --build --preset windows -j $(JOBS) --target package
 	@ctest --preset windows
 
+# The browser's build's tests under node: the rules' and the shared logic's unit tests and
+# the golden replays compiled to WebAssembly, and its replay held byte for byte to the Linux
+# build's, which is built too. Only the programs the tests run are built.
+test-web:
+	@$(DEPS) test
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default -j $(JOBS) --target replay
+	@cmake --preset web >/dev/null
+	@cmake --build --preset web -j $(JOBS) --target game_tests shell_tests replay
+	@ctest --preset web
+
 # The three packages made once more, from a copy of the sources in a folder of its own, later
 # and under another umask, must be byte for byte the ones made here; on a difference
 # diffoscope's report says where.
@@ -123,4 +136,4 @@ fuzz:
 
 # The package lands in build-play/ and goes with it, Wine's prefix in build-windows/.
 clean:
-	@rm -rf build build-asan build-release build-fuzz build-play build-windows
+	@rm -rf build build-asan build-release build-fuzz build-play build-windows build-web

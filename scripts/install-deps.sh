@@ -67,6 +67,8 @@ case "$use" in
       "${package[@]}" lintian desktop-file-utils appstream
       # the Windows build and its tests under Wine
       "${windows[@]}" "${wine[@]}"
+      # the browser's build and its tests under node
+      "${web[@]}"
       # what tells two builds' packages apart, when they differ
       diffoscope-minimal
     ) ;;

@@ -1,0 +1,15 @@
+# What every program of the browser's build is compiled and linked with, in one place.
+# The rules throw and catch (a refused layout, a replay's bad line), and emscripten leaves
+# exceptions out unless both the compiler and the linker are told; the tests and the tools
+# end with a status that CTest reads, which node gives only when the runtime exits with
+# main, and what they hold grows past the first memory.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+
+# The programs that run under node only, never in a page: node's own file system, so that a
+# test reads the files it is given (the layout's checks read the stored layout's source) and
+# what a program writes reaches its standard output and error byte for byte, as written.
+# The game itself reads no file and is not linked so.
+function(mj_web_node_program target)
+  target_link_options(${target} PRIVATE -sNODERAWFS=1)
+endfunction()
