@@ -2,7 +2,7 @@
 # optimised game and starts it; `make test` installs the test tools too, builds the
 # developers' Debug build and runs every test, the Windows build's under Wine among them.
 # `make windows` cross-builds the game for Windows.
-.PHONY: all build play run package test format-check test-asan windows windows-package test-windows test-reproducible pictures screenshot bench fuzz clean
+.PHONY: all build play run package test format-check test-asan windows windows-package test-windows test-reproducible web web-package web-run pictures screenshot bench fuzz clean
 
 JOBS ?= 2
 DEPS := ./scripts/install-deps.sh
@@ -91,6 +91,29 @@ test-windows:
 	@umask 022 && cmake --build --preset windows -j $(JOBS) --target package
 	@ctest --preset windows
 
+# The browser's build: build-web/site/ is a static site (index.html, its style and script,
+# the loader monsterjagd.js and monsterjagd.wasm) to put on any static host. emscripten's
+# tools run on Debian's node modules; its cache lives in the build tree, where it is
+# writable whoever builds.
+WEB_ENV = NODE_PATH=/usr/share/nodejs EM_CACHE=$(CURDIR)/build-web/emscripten-cache
+web:
+	@$(DEPS) web
+	@$(WEB_ENV) cmake --preset web >/dev/null
+	@$(WEB_ENV) cmake --build --preset web -j $(JOBS) --target mj_web_site
+
+# What a player's host gets: build-web/monsterjagd-<version>-web.zip of the site, the same
+# bytes from the same commit.
+web-package: web
+	@SOURCE_DATE_EPOCH=$${SOURCE_DATE_EPOCH:-$$(./tools/source-date-epoch.sh)} \
+	  python3 shell/web/zip_site.py build-web/site build-web/monsterjagd-1.0-web.zip monsterjagd-1.0-web
+	@echo "build-web/monsterjagd-1.0-web.zip"
+
+# The site served on this machine alone; the address to open is printed.
+WEB_PORT ?= 8000
+web-run: web
+	@echo "The game: http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops the server)"
+	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory build-web/site
+
 # The three packages made once more, from a copy of the sources in a folder of its own, later
 # and under another umask, must be byte for byte the ones made here; on a difference
 # diffoscope's report says where.
@@ -123,4 +146,4 @@ fuzz:
 
 # The package lands in build-play/ and goes with it, Wine's prefix in build-windows/.
 clean:
-	@rm -rf build build-asan build-release build-fuzz build-play build-windows
+	@rm -rf build build-asan build-release build-fuzz build-play build-windows build-web
