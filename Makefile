@@ -93,9 +93,8 @@ test-windows:
 
 # The browser's build: build-web/site/ is a static site (index.html, its style and script,
 # the loader monsterjagd.js and monsterjagd.wasm) to put on any static host. emscripten's
-# tools run on Debian's node modules; its cache lives in the build tree, where it is
-# writable whoever builds.
-WEB_ENV = NODE_PATH=/usr/share/nodejs EM_CACHE=$(CURDIR)/build-web/emscripten-cache
+# tools run on Debian's node modules.
+WEB_ENV = NODE_PATH=/usr/share/nodejs
 web:
 	@$(DEPS) web
 	@$(WEB_ENV) cmake --preset web >/dev/null
