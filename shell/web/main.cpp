@@ -2,9 +2,9 @@
 // hand the page's events to it until it closes.
 
 #include <emscripten.h>
-#include <emscripten/html5.h>
 
 #include <cstdlib>
+#include <emscripten/html5.h>
 #include <exception>
 #include <memory>
 #include <string>
@@ -34,8 +34,8 @@ EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
     if (!window) {
         return EM_FALSE;
     }
-    return window->KeyDown(event->code, {event->shiftKey != 0, event->ctrlKey != 0,
-                                         event->altKey != 0})
+    return window->KeyDown(event->code,
+                           {event->shiftKey != 0, event->ctrlKey != 0, event->altKey != 0})
                ? EM_TRUE
                : EM_FALSE;
 }
@@ -54,33 +54,31 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void mj_scroll_lines(int vertical, int lines) {
     if (window && !window->Closed()) {
         window->Scene().ScrollByLines(
-            vertical != 0 ? mj::ScrollDirection::Vertical : mj::ScrollDirection::Horizontal,
-            lines);
+            vertical != 0 ? mj::ScrollDirection::Vertical : mj::ScrollDirection::Horizontal, lines);
     }
 }
 
 EMSCRIPTEN_KEEPALIVE void mj_scroll_pages(int vertical, int pages) {
     if (window && !window->Closed()) {
         window->Scene().ScrollByPages(
-            vertical != 0 ? mj::ScrollDirection::Vertical : mj::ScrollDirection::Horizontal,
-            pages);
+            vertical != 0 ? mj::ScrollDirection::Vertical : mj::ScrollDirection::Horizontal, pages);
     }
 }
 
 EMSCRIPTEN_KEEPALIVE void mj_scroll_along(int vertical, int position) {
     if (window && !window->Closed()) {
-        window->Scene().ScrollAlong(
-            vertical != 0 ? mj::ScrollDirection::Vertical : mj::ScrollDirection::Horizontal,
-            position);
+        window->Scene().ScrollAlong(vertical != 0 ? mj::ScrollDirection::Vertical
+                                                  : mj::ScrollDirection::Horizontal,
+                                    position);
     }
 }
 
 EMSCRIPTEN_KEEPALIVE void mj_wheel(int vertical, int delta, int pageWise) {
     if (window && !window->Closed()) {
         // Three lines a notch, as the desktops are set by default.
-        window->Scene().TurnWheel(
-            vertical != 0 ? mj::ScrollDirection::Vertical : mj::ScrollDirection::Horizontal,
-            delta, 3, pageWise != 0);
+        window->Scene().TurnWheel(vertical != 0 ? mj::ScrollDirection::Vertical
+                                                : mj::ScrollDirection::Horizontal,
+                                  delta, 3, pageWise != 0);
     }
 }
 
@@ -111,8 +109,7 @@ int main() {
         return 1;
     }
     window->AfterClose = End;
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE,
-                                    OnKeyDown);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, OnKeyDown);
     // The page's events drive the game from here on; main returns, the program stays.
     emscripten_exit_with_live_runtime();
     return 0;

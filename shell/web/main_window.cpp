@@ -1,9 +1,9 @@
 #include "shell/web/main_window.h"
 
 #include <emscripten.h>
-#include <emscripten/eventloop.h>
 
 #include <algorithm>
+#include <emscripten/eventloop.h>
 
 #include "shell/box_texts.h"
 #include "shell/key_filter.h"
@@ -155,9 +155,9 @@ Extent MainWindow::LoadPicture(const TImage& image) {
     if (picture == nullptr) {
         throw ELayoutError("cannot load the picture " + image.Picture());
     }
-    pictures_[&image] = mj_page_load_picture(
-        picture->bits, picture->width, picture->height, picture->stripWidth,
-        picture->pixels == stored::Pixels::Argb32Premultiplied ? 1 : 0);
+    pictures_[&image] =
+        mj_page_load_picture(picture->bits, picture->width, picture->height, picture->stripWidth,
+                             picture->pixels == stored::Pixels::Argb32Premultiplied ? 1 : 0);
     return {picture->width, picture->height};
 }
 
@@ -183,9 +183,7 @@ void MainWindow::Repaint(const TRect& area) {
     }
 }
 
-void MainWindow::RepaintAll() {
-    Repaint({0, 0, mj_page_client_width(), mj_page_client_height()});
-}
+void MainWindow::RepaintAll() { Repaint({0, 0, mj_page_client_width(), mj_page_client_height()}); }
 
 void MainWindow::PaintLater(void* data) {
     auto* self = static_cast<MainWindow*>(data);

@@ -121,7 +121,9 @@ const mjPage = (() => {
         place();
       });
       $('minimise').addEventListener('click', () => win.classList.toggle('minimised'));
-      box.addEventListener('cancel', () => {}); // Esc closes the box: the box's own way
+      // Enter, Esc and the space bar dismiss the box as the browser's own keys for it; Tab
+      // has nowhere to go in a box of one button and stays in it.
+      box.addEventListener('keydown', (e) => { if (e.key === 'Tab') e.preventDefault(); });
       $('box-close').addEventListener('click', () => box.close());
       new ResizeObserver(() => call('mj_resized')).observe(client);
       window.addEventListener('resize', place);
