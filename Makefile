@@ -3,7 +3,7 @@
 # developers' Debug build and runs every test, the Windows build's under Wine and the
 # browser's build's under node among them.
 # `make windows` cross-builds the game for Windows.
-.PHONY: all build play run package test format-check test-asan windows windows-package test-windows test-web test-reproducible pictures screenshot bench fuzz clean
+.PHONY: all build play run package test format-check test-asan windows windows-package test-windows test-web test-reproducible web web-package web-run pictures screenshot bench fuzz clean
 
 JOBS ?= 2
 DEPS := ./scripts/install-deps.sh
@@ -93,15 +93,38 @@ test-windows:
 	@umask 022 && cmake --build --preset windows -j $(JOBS) --target package
 	@ctest --preset windows
 
-# The browser's build's tests under node: the rules' and the shared logic's unit tests and
-# the golden replays compiled to WebAssembly, and its replay held byte for byte to the Linux
-# build's, which is built too. Only the programs the tests run are built.
+# The browser's build: build-web/site/ is a static site (index.html, its style and script,
+# the loader monsterjagd.js and monsterjagd.wasm) to put on any static host. emscripten's
+# tools run on Debian's node modules.
+WEB_ENV = NODE_PATH=/usr/share/nodejs
+web:
+	@$(DEPS) web
+	@$(WEB_ENV) cmake --preset web >/dev/null
+	@$(WEB_ENV) cmake --build --preset web -j $(JOBS) --target mj_web_site
+
+# What a player's host gets: build-web/monsterjagd-<version>-web.zip of the site, the same
+# bytes from the same commit.
+web-package: web
+	@SOURCE_DATE_EPOCH=$${SOURCE_DATE_EPOCH:-$$(./tools/source-date-epoch.sh)} \
+	  python3 shell/web/zip_site.py build-web/site build-web/monsterjagd-1.0-web.zip monsterjagd-1.0-web
+	@echo "build-web/monsterjagd-1.0-web.zip"
+
+# The site served on this machine alone; the address to open is printed.
+WEB_PORT ?= 8000
+web-run: web
+	@echo "The game: http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops the server)"
+	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory build-web/site
+
+# The browser's build's tests: under node the rules' and the shared logic's unit tests and
+# the golden replays compiled to WebAssembly, its replay held byte for byte to the Linux
+# build's, which is built too; the site end to end in headless Chromium. Only the programs
+# the tests run are built.
 test-web:
 	@$(DEPS) test
 	@cmake --preset default >/dev/null
 	@cmake --build --preset default -j $(JOBS) --target replay
 	@cmake --preset web >/dev/null
-	@cmake --build --preset web -j $(JOBS) --target game_tests shell_tests replay
+	@cmake --build --preset web -j $(JOBS) --target game_tests shell_tests replay mj_web_site
 	@ctest --preset web
 
 # The three packages made once more, from a copy of the sources in a folder of its own, later

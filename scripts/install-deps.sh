@@ -65,6 +65,9 @@ case "$use" in
       sway xwayland grim
       # the package checks: make it, lint it, validate its desktop entry and metadata
       "${package[@]}" lintian desktop-file-utils appstream
+      # the browser build's end-to-end tests: headless Chromium (driven by playwright-core
+      # from the npm registry, installed by the tests from their lock file)
+      chromium
       # the Windows build and its tests under Wine
       "${windows[@]}" "${wine[@]}"
       # the browser's build and its tests under node

@@ -1,0 +1,263 @@
+#include "shell/web/main_window.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <emscripten/eventloop.h>
+
+#include "shell/box_texts.h"
+#include "shell/key_filter.h"
+#include "shell/web/keys.h"
+
+// The page's side of each call: shell/web/page.js, as `mjPage`.
+// clang-format off
+EM_JS(void, mj_page_make_window, (const char* caption, int left, int top, int width, int height,
+                                  const char* font, int fontHeight), {
+    mjPage.makeWindow(UTF8ToString(caption), left, top, width, height, UTF8ToString(font),
+                      fontHeight);
+});
+EM_JS(void, mj_page_set_font_height, (int pixels), { mjPage.setFontHeight(pixels); });
+EM_JS(int, mj_page_text_width, (const char* text), {
+    return mjPage.textWidth(UTF8ToString(text));
+});
+EM_JS(int, mj_page_line_height, (), { return mjPage.lineHeight(); });
+EM_JS(int, mj_page_load_picture, (const unsigned char* bits, int width, int height,
+                                  int stripWidth, int premultiplied), {
+    return mjPage.loadPicture(HEAPU8, bits, width, height, stripWidth, premultiplied !== 0);
+});
+EM_JS(int, mj_page_make_gauge, (int left, int top, int width, int height, int min, int max,
+                                int position), {
+    return mjPage.makeGauge(left, top, width, height, min, max, position);
+});
+EM_JS(void, mj_page_move_gauge, (int gauge, int left, int top, int width, int height), {
+    mjPage.moveGauge(gauge, left, top, width, height);
+});
+EM_JS(void, mj_page_set_gauge, (int gauge, int position), { mjPage.setGauge(gauge, position); });
+EM_JS(void, mj_page_begin_paint, (int left, int top, int width, int height), {
+    mjPage.beginPaint(left, top, width, height);
+});
+EM_JS(void, mj_page_end_paint, (), { mjPage.endPaint(); });
+EM_JS(void, mj_page_fill_face, (int left, int top, int width, int height), {
+    mjPage.fillFace(left, top, width, height);
+});
+EM_JS(void, mj_page_draw_picture, (int picture, int left, int top, int width, int height), {
+    mjPage.drawPicture(picture, left, top, width, height);
+});
+EM_JS(void, mj_page_write_caption, (int left, int top, int width, int height, const char* text), {
+    mjPage.writeCaption(left, top, width, height, UTF8ToString(text));
+});
+EM_JS(int, mj_page_client_width, (), { return mjPage.clientWidth(); });
+EM_JS(int, mj_page_client_height, (), { return mjPage.clientHeight(); });
+EM_JS(int, mj_page_bar_thickness, (), { return mjPage.barThickness(); });
+EM_JS(void, mj_page_place_bars, (int hVisible, int hMax, int hExtent, int x,
+                                 int vVisible, int vMax, int vExtent, int y), {
+    mjPage.placeBars(hVisible !== 0, hMax, hExtent, x, vVisible !== 0, vMax, vExtent, y);
+});
+EM_JS(void, mj_page_show_scroll, (int x, int y), { mjPage.showScroll(x, y); });
+EM_JS(void, mj_page_show_box, (const char* title, const char* text, int error), {
+    mjPage.showBox(UTF8ToString(title), UTF8ToString(text), error !== 0);
+});
+EM_JS(int, mj_page_box_open, (), { return mjPage.boxOpen() ? 1 : 0; });
+EM_JS(void, mj_page_end, (), { mjPage.end(); });
+// clang-format on
+
+namespace mj::web {
+namespace {
+
+TRect Union(const TRect& a, const TRect& b) {
+    if (a.Width <= 0 || a.Height <= 0) {
+        return b;
+    }
+    if (b.Width <= 0 || b.Height <= 0) {
+        return a;
+    }
+    const long long left = std::min(a.Left, b.Left);
+    const long long top = std::min(a.Top, b.Top);
+    const long long right = std::max<long long>(static_cast<long long>(a.Left) + a.Width,
+                                                static_cast<long long>(b.Left) + b.Width);
+    const long long bottom = std::max<long long>(static_cast<long long>(a.Top) + a.Height,
+                                                 static_cast<long long>(b.Top) + b.Height);
+    return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+            static_cast<int>(bottom - top)};
+}
+
+// How often a waiting box looks whether it has been dismissed; the page's ticks run
+// meanwhile.
+constexpr int BoxPollMilliseconds = 10;
+
+} // namespace
+
+MainWindow::MainWindow(const Layout& layout, std::string title)
+    : title_(std::move(title)),
+      timers_(std::make_unique<WebTimerPort>()) {
+    const TRect& outer = layout.Form.Bounds;
+    mj_page_make_window(layout.Form.Caption.c_str(), outer.Left, outer.Top, outer.Width,
+                        outer.Height, layout.Form.FontName.c_str(), layout.Form.FontHeight);
+    timers_->Deliver = [this](TTimer& timer) {
+        if (!closed_) {
+            scene_->RunHandler([&timer] { timer.Tick(); });
+        }
+    };
+    WindowSystem& system = *this;
+    scene_ = std::make_unique<SceneWindow>(layout, system, *timers_);
+    scene_->UpdateScrollBars();
+}
+
+MainWindow::~MainWindow() {
+    // The scene's timers give their page timers back to the port, so it goes first.
+    scene_.reset();
+    timers_.reset();
+}
+
+bool MainWindow::KeyDown(const char* code, TShiftState held) {
+    if (closed_) {
+        return false;
+    }
+    // While a box shows, keys are the box's: Enter, Esc and the space bar dismiss it.
+    if (boxShowing_) {
+        return false;
+    }
+    const Word key = VirtualKeyOfCode(code);
+    if (ReachesTheRules(key, held)) {
+        scene_->RunHandler([&] { scene_->Form().KeyDown(key, held); });
+    }
+    // Arrows, space and the page keys would scroll the page, Tab move the focus out of the
+    // game, Alt and F10 open a menu: the page takes every key it is given.
+    return true;
+}
+
+void MainWindow::Resized() {
+    if (!closed_) {
+        scene_->UpdateScrollBars();
+    }
+}
+
+void MainWindow::CloseByCloseBox() {
+    if (!closed_ && !boxShowing_) {
+        Close();
+    }
+}
+
+int MainWindow::ScreenDotsPerInch() {
+    // A CSS pixel is 1/96 inch by definition, whatever the screen's density.
+    return 96;
+}
+
+void MainWindow::SetSceneFontHeight(int pixels) { mj_page_set_font_height(pixels); }
+
+Extent MainWindow::MeasureText(const std::string& text) {
+    return {mj_page_text_width(text.c_str()), mj_page_line_height()};
+}
+
+Extent MainWindow::LoadPicture(const TImage& image) {
+    const stored::Form form = image.Transparent() ? stored::Form::Keyed : stored::Form::AsStored;
+    const stored::Picture* picture = stored::Find(image.Picture().c_str(), form);
+    if (picture == nullptr) {
+        throw ELayoutError("cannot load the picture " + image.Picture());
+    }
+    pictures_[&image] =
+        mj_page_load_picture(picture->bits, picture->width, picture->height, picture->stripWidth,
+                             picture->pixels == stored::Pixels::Argb32Premultiplied ? 1 : 0);
+    return {picture->width, picture->height};
+}
+
+void MainWindow::MakeGauge(const TProgressBar& bar) {
+    const TRect& r = bar.BoundsRect();
+    gauges_[&bar] =
+        mj_page_make_gauge(r.Left, r.Top, r.Width, r.Height, bar.Min(), bar.Max(), bar.Position());
+}
+
+void MainWindow::MoveGauge(const TProgressBar& bar, const TRect& bounds) {
+    mj_page_move_gauge(gauges_.at(&bar), bounds.Left, bounds.Top, bounds.Width, bounds.Height);
+}
+
+void MainWindow::SetGaugePosition(const TProgressBar& bar, int position) {
+    mj_page_set_gauge(gauges_.at(&bar), position);
+}
+
+void MainWindow::Repaint(const TRect& area) {
+    dirty_ = Union(dirty_, area);
+    if (!paintAsked_) {
+        paintAsked_ = true;
+        emscripten_async_call(PaintLater, this, 0);
+    }
+}
+
+void MainWindow::RepaintAll() { Repaint({0, 0, mj_page_client_width(), mj_page_client_height()}); }
+
+void MainWindow::PaintLater(void* data) {
+    auto* self = static_cast<MainWindow*>(data);
+    self->paintAsked_ = false;
+    const TRect dirty = self->dirty_;
+    self->dirty_ = {};
+    if (self->closed_ || dirty.Width <= 0 || dirty.Height <= 0) {
+        return;
+    }
+    mj_page_begin_paint(dirty.Left, dirty.Top, dirty.Width, dirty.Height);
+    self->scene_->Paint(dirty);
+    mj_page_end_paint();
+}
+
+void MainWindow::FillWithFace(const TRect& area) {
+    mj_page_fill_face(area.Left, area.Top, area.Width, area.Height);
+}
+
+void MainWindow::DrawPicture(const TImage& image, int left, int top, int width, int height,
+                             const TRect&) {
+    // The canvas is clipped to the dirty area while it paints.
+    mj_page_draw_picture(pictures_.at(&image), left, top, width, height);
+}
+
+void MainWindow::WriteCaption(const TRect& bounds, const std::string& caption) {
+    mj_page_write_caption(bounds.Left, bounds.Top, bounds.Width, bounds.Height, caption.c_str());
+}
+
+Extent MainWindow::ClientSizeWithoutBars() {
+    return {mj_page_client_width(), mj_page_client_height()};
+}
+
+Extent MainWindow::ScrollBarThickness() {
+    const int thickness = mj_page_bar_thickness();
+    return {thickness, thickness};
+}
+
+void MainWindow::PlaceScrollBars(const ScrollState& bars, int x, int y) {
+    const ScrollAxis& h = bars.Horizontal;
+    const ScrollAxis& v = bars.Vertical;
+    mj_page_place_bars(h.Visible, h.Maximum(), h.Extent, x, v.Visible, v.Maximum(), v.Extent, y);
+    if (canvas_ != Extent{h.Extent, v.Extent}) {
+        canvas_ = {h.Extent, v.Extent};
+        RepaintAll();
+    }
+}
+
+void MainWindow::ShowScrollPosition(int x, int y) { mj_page_show_scroll(x, y); }
+
+void MainWindow::ShowBox(const std::string& text, bool error) {
+    boxShowing_ = true;
+    mj_page_show_box(title_.c_str(), text.c_str(), error ? 1 : 0);
+    // The page's ticks, paints and keys go on while this waits: the program is suspended
+    // here and resumed (ASYNCIFY), as a desktop's modal loop goes on handling messages.
+    while (mj_page_box_open() != 0) {
+        emscripten_sleep(BoxPollMilliseconds);
+    }
+    boxShowing_ = false;
+}
+
+void MainWindow::ShowLostBox(const std::string& text) { ShowBox(text, false); }
+
+void MainWindow::ShowErrorBox(const std::string& reason) { ShowBox(ErrorBoxText(reason), true); }
+
+// The handler that closes the window still runs to its end; nothing of the game runs after.
+void MainWindow::Close() {
+    if (closed_) {
+        return;
+    }
+    closed_ = true;
+    mj_page_end();
+    if (AfterClose != nullptr) {
+        emscripten_async_call(AfterClose, nullptr, 0);
+    }
+}
+
+} // namespace mj::web

@@ -1,0 +1,255 @@
+// The page's side of the window system (shell/web/main_window.cpp calls these as mjPage):
+// the window's frame, its canvas, gauges and scroll bars, the modal box and the end.
+'use strict';
+
+var Module = {
+  // The program's status when it ends, for whoever looks at the page.
+  onExit: (status) => { document.body.dataset.exitStatus = String(status); },
+};
+
+const mjPage = (() => {
+  const $ = (id) => document.getElementById(id);
+  const win = $('window');
+  const client = $('client');
+  const canvas = $('scene');
+  const ctx = canvas.getContext('2d', { alpha: false });
+  const box = $('box');
+  const bars = { h: $('hbar'), v: $('vbar') };
+  const BAR = 16;
+  let fontName = 'MS Sans Serif';
+  let fontHeight = 11;
+  let ascent = 0;
+  let lineHeight = 0;
+  const pictures = [];
+  const gauges = [];
+  const state = { h: { max: 0, extent: 0, pos: 0 }, v: { max: 0, extent: 0, pos: 0 } };
+  let stored = null; // where the window belongs when the page has room
+
+  const call = (name, ...args) => { Module['_' + name](...args); };
+
+  function useFont() {
+    ctx.font = `${fontHeight}px "${fontName}", sans-serif`;
+    const m = ctx.measureText('Hg');
+    ascent = Math.ceil(m.fontBoundingBoxAscent);
+    lineHeight = ascent + Math.ceil(m.fontBoundingBoxDescent);
+  }
+
+  // Where the page has no room for the whole window, it moves in so that it stays whole.
+  function place() {
+    if (!stored || win.classList.contains('maximised')) return;
+    const w = win.offsetWidth, h = win.offsetHeight;
+    win.style.left = Math.max(0, Math.min(stored.left, window.innerWidth - w)) + 'px';
+    win.style.top = Math.max(0, Math.min(stored.top, window.innerHeight - h)) + 'px';
+  }
+
+  function layBar(which) {
+    const bar = bars[which], s = state[which];
+    const track = bar.querySelector('.track'), thumb = bar.querySelector('.thumb');
+    const length = which === 'h' ? track.clientWidth : track.clientHeight;
+    const range = s.max + s.extent;
+    const size = range > 0 ? Math.max(8, Math.round(length * s.extent / range)) : length;
+    const at = s.max > 0 ? Math.round((length - size) * s.pos / s.max) : 0;
+    if (which === 'h') { thumb.style.width = size + 'px'; thumb.style.left = at + 'px'; }
+    else { thumb.style.height = size + 'px'; thumb.style.top = at + 'px'; }
+    return { length, size };
+  }
+
+  function wireBar(which) {
+    const bar = bars[which], vertical = which === 'v' ? 1 : 0;
+    const track = bar.querySelector('.track'), thumb = bar.querySelector('.thumb');
+    for (const arrow of bar.querySelectorAll('.arrow')) {
+      arrow.addEventListener('mousedown', (e) => {
+        e.preventDefault();
+        call('mj_scroll_lines', vertical, Number(arrow.dataset.lines));
+      });
+    }
+    track.addEventListener('mousedown', (e) => {
+      e.preventDefault();
+      if (e.target === thumb) return;
+      const r = thumb.getBoundingClientRect();
+      const before = vertical ? e.clientY < r.top : e.clientX < r.left;
+      call('mj_scroll_pages', vertical, before ? -1 : 1);
+    });
+    // The content follows a dragged box only once it is let go.
+    thumb.addEventListener('mousedown', (e) => {
+      e.preventDefault();
+      const s = state[which];
+      const { length, size } = layBar(which);
+      const start = vertical ? e.clientY : e.clientX;
+      const from = parseFloat(vertical ? thumb.style.top : thumb.style.left) || 0;
+      let pos = s.pos;
+      const move = (m) => {
+        const at = Math.max(0, Math.min(length - size, from + (vertical ? m.clientY : m.clientX) - start));
+        if (vertical) thumb.style.top = at + 'px'; else thumb.style.left = at + 'px';
+        pos = length > size ? Math.round(at * s.max / (length - size)) : 0;
+      };
+      const up = () => {
+        window.removeEventListener('mousemove', move);
+        window.removeEventListener('mouseup', up);
+        call('mj_scroll_along', vertical, pos);
+        layBar(which);
+      };
+      window.addEventListener('mousemove', move);
+      window.addEventListener('mouseup', up);
+    });
+  }
+
+  return {
+    makeWindow(caption, left, top, width, height, font, fontPixels) {
+      fontName = font;
+      fontHeight = fontPixels;
+      $('caption').textContent = caption;
+      win.style.width = width + 'px';
+      win.style.height = height + 'px';
+      stored = { left, top };
+      win.hidden = false;
+      place();
+      useFont();
+      wireBar('h');
+      wireBar('v');
+      client.addEventListener('wheel', (e) => {
+        e.preventDefault();
+        const sideways = e.deltaX !== 0 && e.deltaY === 0;
+        // wheelDelta counts a notch as 120, as the desktops do; positive away from the user.
+        const delta = -(sideways ? e.wheelDeltaX : e.wheelDeltaY);
+        call('mj_wheel', sideways ? 0 : 1, delta, (e.ctrlKey || e.shiftKey) ? 1 : 0);
+      }, { passive: false });
+      $('close').addEventListener('click', () => call('mj_close_box'));
+      $('maximise').addEventListener('click', () => {
+        win.classList.toggle('maximised');
+        win.classList.remove('minimised');
+        place();
+      });
+      $('minimise').addEventListener('click', () => win.classList.toggle('minimised'));
+      // Enter, Esc and the space bar dismiss the box as the browser's own keys for it; Tab
+      // has nowhere to go in a box of one button and stays in it.
+      box.addEventListener('keydown', (e) => { if (e.key === 'Tab') e.preventDefault(); });
+      $('box-close').addEventListener('click', () => box.close());
+      new ResizeObserver(() => call('mj_resized')).observe(client);
+      window.addEventListener('resize', place);
+    },
+    setFontHeight(px) { fontHeight = px; useFont(); },
+    textWidth(text) { return Math.ceil(ctx.measureText(text).width); },
+    lineHeight() { return lineHeight; },
+    // The stored words are B, G, R, A bytes in vertical strips; a canvas takes R, G, B, A
+    // row by row, with straight alpha.
+    loadPicture(heap, bits, width, height, stripWidth, premultiplied) {
+      const out = new ImageData(width, height);
+      const d = out.data;
+      let src = bits;
+      for (let x0 = 0; x0 < width; x0 += stripWidth) {
+        const sw = Math.min(stripWidth, width - x0);
+        for (let y = 0; y < height; y++) {
+          for (let x = 0; x < sw; x++, src += 4) {
+            const o = (y * width + x0 + x) * 4;
+            const a = heap[src + 3];
+            let b = heap[src], g = heap[src + 1], r = heap[src + 2];
+            if (premultiplied && a !== 0 && a !== 255) {
+              r = Math.round(r * 255 / a); g = Math.round(g * 255 / a); b = Math.round(b * 255 / a);
+            }
+            d[o] = r; d[o + 1] = g; d[o + 2] = b; d[o + 3] = a;
+          }
+        }
+      }
+      const c = document.createElement('canvas');
+      c.width = width;
+      c.height = height;
+      c.getContext('2d').putImageData(out, 0, 0);
+      pictures.push(c);
+      return pictures.length - 1;
+    },
+    makeGauge(left, top, width, height, min, max, position) {
+      const g = document.createElement('progress');
+      g.dataset.min = String(min);
+      g.max = Math.max(max - min, 0);
+      g.value = position - min;
+      client.insertBefore(g, bars.h);
+      gauges.push(g);
+      this.moveGauge(gauges.length - 1, left, top, width, height);
+      return gauges.length - 1;
+    },
+    moveGauge(i, left, top, width, height) {
+      const s = gauges[i].style;
+      s.left = left + 'px'; s.top = top + 'px'; s.width = width + 'px'; s.height = height + 'px';
+    },
+    setGauge(i, position) { gauges[i].value = position - Number(gauges[i].dataset.min); },
+    beginPaint(left, top, width, height) {
+      ctx.save();
+      ctx.beginPath();
+      ctx.rect(left, top, width, height);
+      ctx.clip();
+    },
+    endPaint() {
+      ctx.restore();
+      document.body.dataset.frames = String(Number(document.body.dataset.frames || 0) + 1);
+    },
+    fillFace(left, top, width, height) {
+      ctx.fillStyle = getComputedStyle(win).backgroundColor;
+      ctx.fillRect(left, top, width, height);
+    },
+    drawPicture(i, left, top, width, height) {
+      ctx.imageSmoothingEnabled = false;
+      ctx.drawImage(pictures[i], 0, 0, width, height, left, top, width, height);
+    },
+    writeCaption(left, top, width, height, text) {
+      ctx.save();
+      ctx.beginPath();
+      ctx.rect(left, top, width, height);
+      ctx.clip();
+      ctx.fillStyle = getComputedStyle(win).color;
+      ctx.textBaseline = 'alphabetic';
+      ctx.fillText(text, left, top + ascent);
+      ctx.restore();
+    },
+    clientWidth() { return client.clientWidth; },
+    clientHeight() { return client.clientHeight; },
+    barThickness() { return BAR; },
+    placeBars(hVisible, hMax, hExtent, x, vVisible, vMax, vExtent, y) {
+      if (canvas.width !== hExtent || canvas.height !== vExtent) {
+        canvas.width = Math.max(hExtent, 0);
+        canvas.height = Math.max(vExtent, 0);
+        canvas.style.width = canvas.width + 'px';
+        canvas.style.height = canvas.height + 'px';
+        useFont();
+      }
+      state.h = { max: hMax, extent: hExtent, pos: x };
+      state.v = { max: vMax, extent: vExtent, pos: y };
+      const h = bars.h.style, v = bars.v.style;
+      bars.h.hidden = !hVisible;
+      bars.v.hidden = !vVisible;
+      h.top = vExtent + 'px'; h.width = hExtent + 'px';
+      v.left = hExtent + 'px'; v.height = vExtent + 'px';
+      const corner = $('corner');
+      corner.hidden = !(hVisible && vVisible);
+      corner.style.left = hExtent + 'px';
+      corner.style.top = vExtent + 'px';
+      if (hVisible) layBar('h');
+      if (vVisible) layBar('v');
+    },
+    showScroll(x, y) {
+      state.h.pos = x;
+      state.v.pos = y;
+      if (!bars.h.hidden) layBar('h');
+      if (!bars.v.hidden) layBar('v');
+    },
+    showBox(title, text, error) {
+      $('box-title').textContent = title;
+      $('box-text').textContent = text;
+      box.classList.toggle('error', error);
+      box.showModal();
+      $('box-ok').focus();
+    },
+    boxOpen() { return box.open; },
+    end() {
+      if (box.open) box.close();
+      win.hidden = true;
+      $('over').hidden = false;
+    },
+    startFailed(title, text) {
+      win.hidden = true;
+      const over = $('over');
+      over.textContent = `${title}: ${text}`;
+      over.hidden = false;
+    },
+  };
+})();
