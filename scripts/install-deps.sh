@@ -134,3 +134,10 @@ if [ "$use" = test ] || [ "$use" = fuzz ]; then
   missing_of "libclang-rt-$major-dev"
   install_missing
 fi
+
+# The browser's tests install their driver with npm, which Debian packages apart from node;
+# a node from elsewhere (NodeSource's, say) brings its own npm and conflicts with Debian's.
+if [ "$use" = test ] && ! command -v npm >/dev/null 2>&1; then
+  missing_of npm
+  install_missing
+fi
