@@ -65,8 +65,8 @@ case "$use" in
       sway xwayland grim
       # the package checks: make it, lint it, validate its desktop entry and metadata
       "${package[@]}" lintian desktop-file-utils appstream
-      # the browser build's end-to-end tests: headless Chromium (driven by playwright-core
-      # from the npm registry, installed by the tests from their lock file)
+      # the browser build's end-to-end tests: headless Chromium, driven over its DevTools
+      # pipe by node (from the web use below)
       chromium
       # the Windows build and its tests under Wine
       "${windows[@]}" "${wine[@]}"
@@ -135,9 +135,3 @@ if [ "$use" = test ] || [ "$use" = fuzz ]; then
   install_missing
 fi
 
-# The browser's tests install their driver with npm, which Debian packages apart from node;
-# a node from elsewhere (NodeSource's, say) brings its own npm and conflicts with Debian's.
-if [ "$use" = test ] && ! command -v npm >/dev/null 2>&1; then
-  missing_of npm
-  install_missing
-fi

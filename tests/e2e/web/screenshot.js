@@ -2,29 +2,29 @@
 // The README's picture of the game in Chromium: the site served on this machine, the figure
 // stepped right and up, a shot fired, the page taken as it shows the beam.
 //
-//   screenshot.js <site> <chromium> <node_modules> <out.png>
+//   screenshot.js <site> <chromium> <out.png>
 'use strict';
 
+const fs = require('fs');
 const path = require('path');
-const [site, chromiumPath, modules, out] = process.argv.slice(2);
-const { chromium } = require(path.resolve(modules, 'playwright-core'));
+const { launch } = require('./chromium.js');
 const { serve } = require('./serve.js');
+const [site, chromium, out] = process.argv.slice(2);
 
 (async () => {
   const { server, base } = await serve({ '/': path.resolve(site) + '/' });
-  const browser = await chromium.launch({ executablePath: chromiumPath,
-                                          args: ['--no-sandbox', '--force-color-profile=srgb'] });
+  const browser = await launch(chromium);
   try {
-    const page = await browser.newPage({ viewport: { width: 1100, height: 800 } });
+    const page = await browser.newPage({ width: 1100, height: 800 });
     await page.goto(`${base}/`);
-    await page.waitForFunction(() => Number(document.body.dataset.frames || 0) > 0);
-    for (const key of ['ArrowRight', 'ArrowRight', 'ArrowRight', 'ArrowUp', 'ArrowUp']) {
-      await page.keyboard.press(key);
+    await page.waitFor(() => Number(document.body.dataset.frames || 0) > 0, undefined,
+                       'the first frame');
+    for (const key of ['ArrowRight', 'ArrowRight', 'ArrowRight', 'ArrowUp', 'ArrowUp', 'Space']) {
+      await page.press(key);
     }
-    await page.keyboard.press('Space');
-    await page.screenshot({ path: out });
+    fs.writeFileSync(out, await page.screenshot());
   } finally {
     await browser.close();
     server.close();
   }
-})();
+})().catch((e) => { console.error(e); process.exit(1); });
