@@ -121,9 +121,15 @@ const mjPage = (() => {
         place();
       });
       $('minimise').addEventListener('click', () => win.classList.toggle('minimised'));
-      // Enter, Esc and the space bar dismiss the box as the browser's own keys for it; Tab
-      // has nowhere to go in a box of one button and stays in it.
-      box.addEventListener('keydown', (e) => { if (e.key === 'Tab') e.preventDefault(); });
+      // Enter, Esc and the space bar dismiss the box as the browser's own keys for it, Enter
+      // and Esc only with no Shift, Ctrl or Alt held, as a desktop's message box has them;
+      // Tab has nowhere to go in a box of one button and stays in it.
+      box.addEventListener('keydown', (e) => {
+        const modified = e.shiftKey || e.ctrlKey || e.altKey;
+        if (e.key === 'Tab' || (modified && (e.key === 'Enter' || e.key === 'Escape'))) {
+          e.preventDefault();
+        }
+      });
       $('box-close').addEventListener('click', () => box.close());
       new ResizeObserver(() => call('mj_resized')).observe(client);
       window.addEventListener('resize', place);

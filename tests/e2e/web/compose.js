@@ -94,12 +94,13 @@ window.mjLab = (() => {
       }
       return { count, first };
     },
-    // Where along its patrol row (Top 120) the monster shows in the last shot, or null.
-    monsterLeft(state) {
+    // Where along its patrol row (Top 120) the monster shows in the last shot, or null;
+    // only its top `rows` rows are looked at (a box may cover the rest).
+    monsterLeft(state, rows) {
       const m = pics.monster;
       for (let left = 0; left + m.w <= this.last.w; left++) {
         const s = Object.assign({}, state, { monster: [left, 120] });
-        if (this.mismatches(s, [left, 120, m.w, m.h]).count === 0) return left;
+        if (this.mismatches(s, [left, 120, m.w, Math.min(rows || m.h, m.h)]).count === 0) return left;
       }
       return null;
     },

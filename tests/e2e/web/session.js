@@ -35,6 +35,22 @@ function statesAfter(replay, keys) {
   });
 }
 
+// What the rules driver says to its command lines: the states (one at start, one a command)
+// and its other lines (`error TEXT`, `lost`, `closed`).
+function replayRun(replay, commands) {
+  const out = execFileSync(replay, { input: commands.map((c) => `${c}\n`).join(''),
+                                     env: { ...process.env, QT_QPA_PLATFORM: 'offscreen' } });
+  const states = [];
+  const said = [];
+  for (const line of out.toString().trim().split('\n')) {
+    const m = line.match(/figure=(-?\d+),(-?\d+) beam=(-?\d+),(-?\d+),(-?\d+)/);
+    if (!m) { said.push(line); continue; }
+    const v = m.slice(1).map(Number);
+    states.push({ figure: [v[0], v[1]], beam: [v[2], v[3], v[4]] });
+  }
+  return { states, said };
+}
+
 // Serves the site (and assets/ for the lab), starts Chromium, opens the game's page and
 // waits for its first frame. options: viewport, throttle (see chromium.js), query (appended
 // to the page's address).
@@ -79,4 +95,4 @@ function run(body) {
   });
 }
 
-module.exports = { TestFailure, check, waitFor, statesAfter, start, run };
+module.exports = { TestFailure, check, waitFor, statesAfter, replayRun, start, run };
