@@ -1,6 +1,7 @@
 #!/usr/bin/env node
-// The README's picture of the game in Chromium: the site served on this machine, the figure
-// stepped right and up, a shot fired, the page taken as it shows the beam.
+// The README's picture of the game in Chromium, taken as tools/screenshot.sh takes the
+// desktop's: the site served on this machine, the figure where it starts, one shot fired,
+// the page taken as it shows the beam.
 //
 //   screenshot.js <site> <chromium> <out.png>
 'use strict';
@@ -19,9 +20,7 @@ const [site, chromium, out] = process.argv.slice(2);
     await page.goto(`${base}/`);
     await page.waitFor(() => Number(document.body.dataset.frames || 0) > 0, undefined,
                        'the first frame');
-    for (const key of ['ArrowRight', 'ArrowRight', 'ArrowRight', 'ArrowUp', 'ArrowUp', 'Space']) {
-      await page.press(key);
-    }
+    await page.press('Space');
     fs.writeFileSync(out, await page.screenshot());
   } finally {
     await browser.close();
