@@ -107,7 +107,7 @@ class Page {
   // A PNG of the viewport or of clip {x, y, width, height}, as a Buffer.
   async screenshot(clip) {
     const params = { format: 'png' };
-    if (clip) params.clip = { ...clip, scale: 1 };
+    if (clip) params.clip = { scale: 1, ...clip };
     const { data } = await this.send('Page.captureScreenshot', params);
     return Buffer.from(data, 'base64');
   }
@@ -239,15 +239,15 @@ class Browser {
   }
 
   // A tab of its own window (window: true) or of the first one, sized as a player's
-  // viewport at one device pixel per CSS pixel.
-  async newPage({ width = 1280, height = 900, window = true } = {}) {
+  // viewport, at `scale` device pixels per CSS pixel.
+  async newPage({ width = 1280, height = 900, window = true, scale = 1 } = {}) {
     const { targetId } = await this.send('Target.createTarget', { url: 'about:blank',
                                                                   newWindow: window });
     const { sessionId } = await this.send('Target.attachToTarget', { targetId, flatten: true });
     const page = new Page(this, targetId, sessionId);
     await page.send('Page.enable');
     await page.send('Runtime.enable');
-    await page.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1,
+    await page.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: scale,
                                                             mobile: false });
     return page;
   }

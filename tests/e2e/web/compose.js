@@ -74,21 +74,25 @@ window.mjLab = (() => {
       return [this.last.w, this.last.h];
     },
     // The pixels of rect [x, y, w, h] that differ from the state's scene, and the first few;
-    // `skip` rectangles are not looked at.
-    mismatches(state, rect, skip = [], face = null) {
+    // `skip` rectangles are not looked at. In a shot of `scale` device pixels per CSS pixel
+    // each of a pixel's scale x scale device pixels must show its colour.
+    mismatches(state, rect, skip = [], face = null, scale = 1) {
       const s = this.last;
       const [x0, y0, w, h] = rect;
       let count = 0;
       const first = [];
-      for (let y = Math.max(y0, 0); y < Math.min(y0 + h, s.h); y++) {
-        for (let x = Math.max(x0, 0); x < Math.min(x0 + w, s.w); x++) {
+      for (let y = Math.max(y0, 0); y < Math.min(y0 + h, s.h / scale); y++) {
+        for (let x = Math.max(x0, 0); x < Math.min(x0 + w, s.w / scale); x++) {
           if (skip.some(([l, t, sw, sh]) => x >= l && x < l + sw && y >= t && y < t + sh)) continue;
           const want = expected(x, y, state) || face;
           if (!want) continue;
-          const o = (y * s.w + x) * 4;
-          if (s.d[o] !== want[0] || s.d[o + 1] !== want[1] || s.d[o + 2] !== want[2]) {
-            count++;
-            if (first.length < 5) first.push([x, y, [s.d[o], s.d[o + 1], s.d[o + 2]], want]);
+          for (let i = 0; i < scale * scale; i++) {
+            const o = ((y * scale + Math.floor(i / scale)) * s.w + x * scale + i % scale) * 4;
+            if (s.d[o] !== want[0] || s.d[o + 1] !== want[1] || s.d[o + 2] !== want[2]) {
+              count++;
+              if (first.length < 5) first.push([x, y, [s.d[o], s.d[o + 1], s.d[o + 2]], want]);
+              break;
+            }
           }
         }
       }

@@ -52,10 +52,10 @@ function replayRun(replay, commands) {
 }
 
 // Serves the site (and assets/ for the lab), starts Chromium, opens the game's page and
-// waits for its first frame. options: viewport, throttle (see chromium.js), query (appended
-// to the page's address).
+// waits for its first frame. options: viewport, scale (device pixels per CSS pixel), throttle
+// (see chromium.js), query (appended to the page's address).
 async function start({ site, assets, chromium }, options = {}) {
-  const { width = 1280, height = 900, throttle = false, query = '' } = options;
+  const { width = 1280, height = 900, throttle = false, query = '', scale = 1 } = options;
   const { server, base } = await serve({ '/assets/': path.resolve(assets) + '/',
                                          '/': path.resolve(site) + '/' });
   const browser = await launch(chromium, { throttle });
@@ -67,7 +67,7 @@ async function start({ site, assets, chromium }, options = {}) {
     await lab.goto(`${base}/assets/layout.json`);
     await lab.addScript(path.join(__dirname, 'compose.js'));
     await lab.evaluate((b) => mjLab.load(b), `${base}/assets`);
-    const page = await browser.newPage({ width, height });
+    const page = await browser.newPage({ width, height, scale });
     await page.goto(`${base}/${query}`);
     await page.waitFor(() => Number(document.body.dataset.frames || 0) > 0, undefined,
                        'the first frame', 20000);
