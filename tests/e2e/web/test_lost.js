@@ -42,9 +42,11 @@ run(async () => {
     const boxOpen = () => page.evaluate(() => document.getElementById('box').open);
 
     // It walks left from 440 by 5 px a step: into reach at 75, past the beam's tip below 70.
+    // A key while it stands at 40 stops its patrol (the rules' stop), so the keys go in
+    // while it is three steps or more away from there.
     const near = await waitFor(async () => {
       const left = await monsterLeft();
-      return { ok: left !== null && left >= 50 && left <= 65, left };
+      return { ok: left !== null && left >= 55 && left <= 65, left };
     }, 'the monster to come into the figure\'s reach', 60000);
     for (let i = 0; i < 4; i++) await page.press('Space');
     check(await boxOpen(), `four contacts from ${near.left} left the lives at ${await lives()}`);
