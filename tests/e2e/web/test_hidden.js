@@ -78,9 +78,9 @@ run(async () => {
     // step count is held to what the time outside the busy span allows, and one more.
     await page.bringToFront();
     check(!(await hidden()), 'the game\'s tab did not come to the front again');
+    const t0 = Date.now();
     ticks = await ticksSeen();
     const before = ticks;
-    const t0 = Date.now();
     const busy = await page.evaluate((ms) => {
       const begin = performance.now();
       while (performance.now() - begin < ms) { /* the page does nothing else meanwhile */ }
