@@ -12,9 +12,10 @@ namespace mj::web {
 long StartPageTimer(int interval, void (*tick)(void*), void* data);
 void StopPageTimer(long id);
 
-// Gives the scene's timers the page's interval timers. A browser runs an interval's first
-// tick one period after it starts and, when the page was busy past several periods, one
-// tick for all of them: the semantics the game's timers have on the desktops.
+// Gives the scene's timers the page's interval timers. The page's timers (a worker's, so that
+// a hidden tab keeps their periods) tick first one period after they start and, when the
+// page was busy past several periods, once for all of them: the semantics the game's timers
+// have on the desktops.
 class WebTimerPort final : public TimerPort {
 public:
     WebTimerPort() = default;

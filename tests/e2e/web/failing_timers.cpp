@@ -1,6 +1,7 @@
 // The game's timers for the timer-error test: the page gives the one timer the game starts
-// with (the patrol's) and then has none left, so the first shot's timer fails as a system
-// out of timers would make it fail.
+// with (the patrol's, a plain interval of the page: what this build tests is the error, not
+// where the ticks come from) and then has none left, so the first shot's timer fails as a
+// system out of timers would make it fail.
 #include <emscripten/eventloop.h>
 
 #include "shell/web/timers.h"
