@@ -22,16 +22,19 @@ async function waitFor(look, what, timeout = 10000) {
   throw new TestFailure(`timed out waiting for ${what}: ${JSON.stringify(last)}`);
 }
 
-// The rules' state after each of the key codes, as the headless rules driver works it out:
-// the start first, then one state a key.
-function statesAfter(replay, keys) {
-  const out = execFileSync(replay, { input: keys.map((k) => `key ${k}\n`).join(''),
+// The rules' state after each of the inputs, as the headless rules driver works it out: the
+// start first, then one state an input. A number is a key-down of that code, a string one
+// of the driver's own lines ("tick2", "scroll 0 8").
+function statesAfter(replay, inputs) {
+  const script = inputs.map((i) => (typeof i === 'number' ? `key ${i}` : i) + '\n').join('');
+  const out = execFileSync(replay, { input: script,
                                      env: { ...process.env, QT_QPA_PLATFORM: 'offscreen' } });
   return out.toString().trim().split('\n').map((line) => {
-    const m = line.match(/figure=(-?\d+),(-?\d+) beam=(-?\d+),(-?\d+),(-?\d+)/);
+    const m = line.match(/figure=(-?\d+),(-?\d+) beam=(-?\d+),(-?\d+),(-?\d+) monster=(-?\d+),(-?\d+) lives=(\d+) ammo=(\d+) score=(\d+)/);
     check(m, `replay printed no state: ${line}`);
     const v = m.slice(1).map(Number);
-    return { figure: [v[0], v[1]], beam: [v[2], v[3], v[4]] };
+    return { figure: [v[0], v[1]], beam: [v[2], v[3], v[4]], monster: [v[5], v[6]],
+             lives: v[7], ammo: v[8], score: v[9] };
   });
 }
 
@@ -63,6 +66,38 @@ async function start({ site, assets, chromium }, options = {}) {
       const [x, y, w, h] = rect || [0, 0, client.width, client.height];
       const png = await page.screenshot({ x: client.x + x, y: client.y + y, width: w, height: h });
       await lab.evaluate((b) => mjLab.shot(b), png.toString('base64'));
+    };
+    // One shot of the client area against a state of the rules: the monster, which walks
+    // whenever it likes, looked for between Lefts `from` and `to` and drawn where it shows
+    // (or, without `from`, where the state has it); `skip` rectangles not looked at, `rect`
+    // the client area by default.
+    session.look = async (state, { rect, skip = [], face = null, from, to } = {}) => {
+      await session.grab();
+      return lab.evaluate(({ state, rect, skip, face, from, to }) => {
+        let seen = state;
+        let left;
+        if (from !== undefined) {
+          left = mjLab.monsterLeft(state, from, to);
+          if (left === null) return { ok: false, left, why: 'no monster' };
+          const top = 120 - (state.scroll ? state.scroll[1] : 0);
+          seen = Object.assign({}, state, { monster: [left, top] });
+        }
+        const m = mjLab.mismatches(seen, rect || [0, 0, mjLab.last.w, mjLab.last.h], skip, face);
+        return { ok: m.count === 0, left, ...m };
+      }, { state, rect, skip, face, from, to });
+    };
+    // The gauges' values, lives, ammunition and score as the page's progress bars have
+    // them (the three ranges start at 0).
+    session.gauges = () => page.evaluate(() => {
+      const [lives, ammo, score] = [...document.querySelectorAll('#client progress')]
+        .map((g) => g.value);
+      return { lives, ammo, score };
+    });
+    // A new game: the page loaded again.
+    session.reload = async () => {
+      await page.goto(`${base}/${query}`);
+      await page.waitFor(() => Number(document.body.dataset.frames || 0) > 0, undefined,
+                         'the first frame', 20000);
     };
     return session;
   } catch (e) {

@@ -1,0 +1,206 @@
+#!/usr/bin/env node
+// Keys through the browser's input pipeline against the rules driver (`replay`), pictures
+// from screenshots: a held arrow's auto-repeats each move the figure a step; Tab and
+// Shift+Tab never reach the rules and keep the focus on the game; Alt alone and F10 reach
+// them like any key, and so does Ctrl+Tab where the browser lets the page have it; and no
+// key scrolls the page. Each case is a new game (the
+// page loaded again).
+//
+//   test_keys.js <site> <assets> <replay> <chromium>
+'use strict';
+
+const { check, waitFor, statesAfter, start, run } = require('./session.js');
+const [site, assets, replay, chromium] = process.argv.slice(2);
+
+const FIGURE = [76, 121];
+// The figure steps right this often before the monster comes: its front and the idle beam's
+// tip then stand where the monster's strike zone passes a few seconds after the start.
+const STEPS = 25;
+const RIGHT = Array(STEPS).fill(39);
+const times = (n, line) => Array(n).fill(line);
+
+// A rectangle around the figure and the beam of each state: a beam where one state has it
+// and the other does not shows as a difference.
+function around(...states) {
+  let [l, t, r, b] = [Infinity, Infinity, -Infinity, -Infinity];
+  for (const { figure: [fx, fy], beam: [bx, by, bw] } of states) {
+    l = Math.min(l, fx, bx); t = Math.min(t, fy, by);
+    r = Math.max(r, fx + FIGURE[0], bx + bw); b = Math.max(b, fy + FIGURE[1], by + 9);
+  }
+  return [l - 8, t - 8, r - l + 16, b - t + 16];
+}
+const same = (a, b) => JSON.stringify([a.figure, a.beam]) === JSON.stringify([b.figure, b.beam]);
+const after = (inputs) => statesAfter(replay, inputs).pop();
+
+// Every key-down the page is given, as its own listeners see it once the game's have run.
+async function recordKeys(page) {
+  await page.evaluate(() => {
+    window.mjKeys = [];
+    window.addEventListener('keydown', (e) => window.mjKeys.push(
+      { code: e.code, repeat: e.repeat, prevented: e.defaultPrevented }));
+  });
+}
+
+// How many patrol ticks after `inputs` the rules driver's monster stands at `left`.
+function ticksTo(inputs, left) {
+  const states = statesAfter(replay, [...inputs, ...times(150, 'tick2')]);
+  const k = states.findIndex((st, i) => i > inputs.length && st.monster[0] === left);
+  check(k > 0, `the rules driver's monster never walks to ${left}`);
+  return k - inputs.length;
+}
+
+// What key `vk` does after `inputs` with the monster at `left`, or a tick or three on: it
+// may walk on between the shot that saw it and the key.
+const outcomesAt = (inputs, left, vk) => {
+  const k = ticksTo(inputs, left);
+  return [0, 1, 2, 3].map((d) => after([...inputs, ...times(k + d, 'tick2'), vk]));
+};
+
+run(async () => {
+  const s = await start({ site, assets, chromium });
+  try {
+    const { page } = s;
+    const shows = (state, what, options) =>
+      waitFor(() => s.look(state, options), what, 5000);
+    // Waits until the monster, walking left, has come to `left` or nearer; where it is then.
+    const monsterComes = async (state, left) => {
+      const seen = await waitFor(async () => {
+        const m = await s.look(state, { from: 0, to: 600, rect: [0, 0, 0, 0] });
+        return { ok: m.left !== null && m.left <= left, left: m.left };
+      }, `the monster to walk to ${left}`, 15000);
+      return seen.left;
+    };
+    const startState = after([]);
+    const focus = () => page.evaluate(() => document.activeElement === document.body ? 'body'
+      : document.activeElement.outerHTML.slice(0, 80));
+
+    // F10 at the start pins the idle beam at the muzzle, as any key does.
+    await recordKeys(page);
+    const f10 = after([121]);
+    check(!same(f10, startState), 'F10 would change nothing on screen');
+    await page.press('F10');
+    await shows(f10, 'F10 to pin the beam at the muzzle', { rect: around(f10, startState) });
+
+    // A held arrow: its first key-down and each auto-repeat move the figure one step.
+    for (let n = 1; n <= 5; n++) {
+      await page.keyDown('ArrowRight');
+      const want = after([121, ...times(n, 39)]);
+      await shows(want, `key-down ${n} of the held right arrow to show the figure at ${want.figure}`,
+                  { rect: around(want, after([121, ...times(n - 1, 39)])) });
+    }
+    await page.keyUp('ArrowRight');
+    const held = (await page.evaluate(() => window.mjKeys)).filter((k) => k.code === 'ArrowRight');
+    check(JSON.stringify(held.map((k) => k.repeat)) === '[false,true,true,true,true]',
+          `the page saw the held arrow as ${JSON.stringify(held)}, want one press, four repeats`);
+
+    // The keys that scroll a page by default scroll nothing here; they reach the rules.
+    const scrollers = [['ArrowDown', 40], ['ArrowLeft', 37], ['ArrowUp', 38], ['Space', 32],
+                       ['PageDown', 34], ['End', 35], ['PageUp', 33], ['Home', 36]];
+    for (const [name] of scrollers) await page.press(name);
+    const moved = after([121, ...times(5, 39), ...scrollers.map(([, vk]) => vk), 'tick1']);
+    await shows(moved, `the figure at ${moved.figure} after the arrows, space and page keys`,
+                { rect: around(moved, after([121, ...times(5, 39)])) });
+    const where = await page.evaluate(() => ({
+      x: window.scrollX, y: window.scrollY, top: document.scrollingElement.scrollTop,
+      left: document.scrollingElement.scrollLeft,
+      keys: window.mjKeys.filter((k) => !k.prevented).map((k) => k.code),
+    }));
+    check(where.x === 0 && where.y === 0 && where.top === 0 && where.left === 0,
+          `the page scrolled to ${JSON.stringify(where)}`);
+    check(where.keys.length === 0, `the page kept its default for ${where.keys}`);
+    const win = await page.box('#window');
+    const scene = await page.box('#scene');
+    check(win.x === 185 && win.y === 113 && scene.x === s.client.x && scene.y === s.client.y,
+          `the window moved to ${JSON.stringify(win)}, its client to ${JSON.stringify(scene)}`);
+
+    // Tab at the start: the idle beam stays where the layout has it.
+    await s.reload();
+    await recordKeys(page);
+    const focused = await focus();
+    check(!same(after([9]), startState), 'Tab would change nothing on screen');
+    await page.press('Tab');
+    // A paint after the Tab has been handled would show a beam the rules had pinned.
+    const frames = await page.evaluate(() => Number(document.body.dataset.frames));
+    await page.waitFor((f) => Number(document.body.dataset.frames) > f, frames, 'a paint');
+    await shows(startState, 'the beam to stay unpinned after Tab',
+                { rect: around(startState, after([9])) });
+
+    // Tab and Shift+Tab with the monster's strike zone on the beam's tip and on the figure's
+    // front: the rules, had they run, would count a hit and a contact. Shift goes down
+    // before the monster comes.
+    for (let i = 0; i < STEPS; i++) await page.press('ArrowRight');
+    const stepped = after(RIGHT);
+    await shows(stepped, `the figure at ${stepped.figure}`, { rect: around(stepped) });
+    const far = await monsterComes(stepped, 440);
+    const shifted = [...RIGHT, 16];
+    check(after([...shifted, ...times(ticksTo(shifted, far), 'tick2')]).lives === 4,
+          `the monster came too near (${far}) before Shift went down`);
+    await page.keyDown('Shift');
+    const before = await monsterComes(stepped, 310);
+    await page.press('Tab'); // with Shift held
+    await page.keyUp('Shift');
+    await page.press('Tab');
+    const gauges = await s.gauges();
+    const seen = await s.look(stepped, { from: 0, to: 600, rect: around(stepped) });
+    check(seen.left !== null, 'the monster shows nowhere after Tab');
+    for (const left of [before, seen.left]) {
+      const ran = after([...shifted, ...times(ticksTo(shifted, left), 'tick2'), 9]);
+      check(ran.score === 1 && ran.lives === 3,
+            `the monster at ${left} is not in reach, the Tab check proves nothing: ${JSON.stringify(ran)}`);
+    }
+    check(JSON.stringify(gauges) === JSON.stringify({ lives: 4, ammo: 10, score: 0 }),
+          `Tab or Shift+Tab ran the rules: the gauges are ${JSON.stringify(gauges)}`);
+    check(seen.ok, `the scene after Tab and Shift+Tab differs in ${seen.count} pixels: ` +
+          JSON.stringify(seen.first));
+    const tabs = (await page.evaluate(() => window.mjKeys)).filter((k) => k.code === 'Tab');
+    check(tabs.length === 3 && tabs.every((k) => k.prevented),
+          `the page let the browser have Tab: ${JSON.stringify(tabs)}`);
+    check(await focus() === focused, `Tab moved the focus to ${await focus()}`);
+
+    // Alt alone, with the monster in the same reach, counts the hit and the contact.
+    const altOutcomes = outcomesAt(shifted, seen.left, 18);
+    await page.press('Alt');
+    await checkHit(s, altOutcomes, 'Alt');
+    check(await focus() === focused, `Alt moved the focus to ${await focus()}`);
+
+    // Ctrl+Tab: Ctrl goes down before the monster comes, Tab once it is in reach. Chromium
+    // keeps Ctrl+Tab for itself (it switches tabs) and never gives it to the page; a key-down
+    // of it that reaches the page, as from a browser that leaves it to pages, runs the rules.
+    await s.reload();
+    await recordKeys(page);
+    for (let i = 0; i < STEPS; i++) await page.press('ArrowRight');
+    await shows(stepped, `the figure at ${stepped.figure}`, { rect: around(stepped) });
+    await monsterComes(stepped, 440);
+    await page.keyDown('Control');
+    const controlled = [...RIGHT, 17];
+    const reach = await monsterComes(stepped, 310);
+    await page.press('Tab'); // with Ctrl held
+    const kept = (await page.evaluate(() => window.mjKeys)).filter((k) => k.code === 'Tab');
+    check(kept.length === 0, 'Chromium gave the page Ctrl+Tab: it must run the rules');
+    await page.evaluate(() => document.dispatchEvent(new KeyboardEvent('keydown', {
+      key: 'Tab', code: 'Tab', keyCode: 9, ctrlKey: true, bubbles: true, cancelable: true })));
+    await page.keyUp('Control');
+    await checkHit(s, outcomesAt(controlled, reach, 9), 'Ctrl+Tab');
+    check(page.errors.length === 0, `the page raised: ${page.errors}`);
+    console.log('ok: auto-repeat, Tab, Shift+Tab, Ctrl+Tab, Alt and F10 as the rules have them; ' +
+                'no key scrolls the page');
+  } finally {
+    await s.close();
+  }
+});
+
+// A key that the rules count as a hit and a contact: the gauges as one of `outcomes` (the
+// rules driver's, with the monster where it stood or a tick or three on), the figure and beam
+// where they put them and the monster back at its reset place, walking on from there.
+async function checkHit(s, outcomes, what) {
+  check(outcomes.every((o) => o.score === 1 && o.lives === 3 && o.monster[0] === 700),
+        `the monster walked out of reach before ${what}: ${JSON.stringify(outcomes)}`);
+  const gauges = await s.gauges();
+  check(outcomes.some((o) => o.lives === gauges.lives && o.ammo === gauges.ammo && o.score === gauges.score),
+        `${what} left the gauges at ${JSON.stringify(gauges)}, want ${JSON.stringify(outcomes[0])}`);
+  const want = outcomes[0];
+  const [reset] = want.monster;
+  const seen = await waitFor(() => s.look(want, { from: reset - 60, to: reset, rect: around(want) }),
+                             `the monster back at ${reset} after ${what}`, 5000);
+  check(seen.left % 5 === 0, `the monster shows at ${seen.left}`);
+}
