@@ -152,10 +152,10 @@ run(async () => {
           `Tab or Shift+Tab ran the rules: the gauges are ${JSON.stringify(gauges)}`);
     check(seen.ok, `the scene after Tab and Shift+Tab differs in ${seen.count} pixels: ` +
           JSON.stringify(seen.first));
+    check(await focus() === focused, `Tab moved the focus to ${await focus()}`);
     const tabs = (await page.evaluate(() => window.mjKeys)).filter((k) => k.code === 'Tab');
     check(tabs.length === 3 && tabs.every((k) => k.prevented),
           `the page let the browser have Tab: ${JSON.stringify(tabs)}`);
-    check(await focus() === focused, `Tab moved the focus to ${await focus()}`);
 
     // Alt alone, with the monster in the same reach, counts the hit and the contact.
     const altOutcomes = outcomesAt(shifted, seen.left, 18);
