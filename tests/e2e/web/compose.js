@@ -122,6 +122,16 @@ window.mjLab = (() => {
       }
       return null;
     },
+    // How many pixels of the middle row of rect [x, y, w, h] have exactly the colour
+    // [r, g, b]: how far a gauge's bar is filled.
+    filled([x0, y0, w, h], colour) {
+      const y = y0 + Math.floor(h / 2);
+      let n = 0;
+      for (let x = x0; x < x0 + w; x++) {
+        if (this.pixel(x, y).every((c, i) => c === colour[i])) n++;
+      }
+      return n;
+    },
     pixel(x, y) { const o = (y * this.last.w + x) * 4; return [...this.last.d.slice(o, o + 3)]; },
   };
 })();

@@ -38,6 +38,23 @@ function statesAfter(replay, inputs) {
   });
 }
 
+// How many patrol ticks after `inputs` the rules driver's monster first stands at `left`.
+function ticksTo(replay, inputs, left) {
+  const states = statesAfter(replay, [...inputs, ...Array(200).fill('tick2')]);
+  const k = states.findIndex((st, i) => i > inputs.length && st.monster[0] === left);
+  check(k > 0, `the rules driver's monster never walks to ${left}`);
+  return k - inputs.length;
+}
+
+// The states after `inputs`, the monster's walk to `left` and then key `vk`, with the monster
+// where it was seen and a tick or three on: it may walk on between a shot that sees it and
+// the key.
+function outcomesAt(replay, inputs, left, vk) {
+  const k = ticksTo(replay, inputs, left);
+  return [0, 1, 2, 3].map((d) => statesAfter(replay, [...inputs, ...Array(k + d).fill('tick2'),
+                                                       vk]).pop());
+}
+
 // Serves the site (and assets/ for the lab), starts Chromium, opens the game's page and
 // waits for its first frame. options: viewport, throttle (see chromium.js), query (appended
 // to the page's address).
@@ -60,11 +77,12 @@ async function start({ site, assets, chromium }, options = {}) {
                        'the first frame', 20000);
     const client = await page.box('#scene');
     Object.assign(session, { lab, page, client });
-    // Takes a screenshot of rect [x, y, w, h] of the client area (all of it by default)
-    // into the lab, where mjLab's checks look at it.
+    // Takes a screenshot of rect [x, y, w, h] of the client area (all of it by default,
+    // wherever the window stands now) into the lab, where mjLab's checks look at it.
     session.grab = async (rect) => {
-      const [x, y, w, h] = rect || [0, 0, client.width, client.height];
-      const png = await page.screenshot({ x: client.x + x, y: client.y + y, width: w, height: h });
+      const at = await page.box('#scene');
+      const [x, y, w, h] = rect || [0, 0, at.width, at.height];
+      const png = await page.screenshot({ x: at.x + x, y: at.y + y, width: w, height: h });
       await lab.evaluate((b) => mjLab.shot(b), png.toString('base64'));
     };
     // One shot of the client area against a state of the rules: the monster, which walks
@@ -85,6 +103,15 @@ async function start({ site, assets, chromium }, options = {}) {
         const m = mjLab.mismatches(seen, rect || [0, 0, mjLab.last.w, mjLab.last.h], skip, face);
         return { ok: m.count === 0, left, ...m };
       }, { state, rect, skip, face, from, to });
+    };
+    // Waits until the monster, walking left, has come to `left` or nearer (looked for in
+    // the scene of `state`); where it is then.
+    session.monsterComes = async (state, left) => {
+      const seen = await waitFor(async () => {
+        const m = await session.look(state, { from: 0, to: left + 100, rect: [0, 0, 0, 0] });
+        return { ok: m.left !== null && m.left <= left, left: m.left };
+      }, `the monster to walk to ${left}`, 15000);
+      return seen.left;
     };
     // The gauges' values, lives, ammunition and score as the page's progress bars have
     // them (the three ranges start at 0).
@@ -114,4 +141,4 @@ function run(body) {
   });
 }
 
-module.exports = { TestFailure, check, waitFor, statesAfter, start, run };
+module.exports = { TestFailure, check, waitFor, statesAfter, ticksTo, outcomesAt, start, run };

@@ -9,7 +9,8 @@
 //   test_keys.js <site> <assets> <replay> <chromium>
 'use strict';
 
-const { check, waitFor, statesAfter, start, run } = require('./session.js');
+const { check, waitFor, statesAfter, ticksTo: ticksAfter, outcomesAt: outcomes, start,
+        run } = require('./session.js');
 const [site, assets, replay, chromium] = process.argv.slice(2);
 
 const FIGURE = [76, 121];
@@ -41,20 +42,8 @@ async function recordKeys(page) {
   });
 }
 
-// How many patrol ticks after `inputs` the rules driver's monster stands at `left`.
-function ticksTo(inputs, left) {
-  const states = statesAfter(replay, [...inputs, ...times(150, 'tick2')]);
-  const k = states.findIndex((st, i) => i > inputs.length && st.monster[0] === left);
-  check(k > 0, `the rules driver's monster never walks to ${left}`);
-  return k - inputs.length;
-}
-
-// What key `vk` does after `inputs` with the monster at `left`, or a tick or three on: it
-// may walk on between the shot that saw it and the key.
-const outcomesAt = (inputs, left, vk) => {
-  const k = ticksTo(inputs, left);
-  return [0, 1, 2, 3].map((d) => after([...inputs, ...times(k + d, 'tick2'), vk]));
-};
+const outcomesAt = (inputs, left, vk) => outcomes(replay, inputs, left, vk);
+const ticksTo = (inputs, left) => ticksAfter(replay, inputs, left);
 
 run(async () => {
   const s = await start({ site, assets, chromium });
@@ -62,14 +51,7 @@ run(async () => {
     const { page } = s;
     const shows = (state, what, options) =>
       waitFor(() => s.look(state, options), what, 5000);
-    // Waits until the monster, walking left, has come to `left` or nearer; where it is then.
-    const monsterComes = async (state, left) => {
-      const seen = await waitFor(async () => {
-        const m = await s.look(state, { from: 0, to: 600, rect: [0, 0, 0, 0] });
-        return { ok: m.left !== null && m.left <= left, left: m.left };
-      }, `the monster to walk to ${left}`, 15000);
-      return seen.left;
-    };
+    const { monsterComes } = s;
     const startState = after([]);
     const focus = () => page.evaluate(() => document.activeElement === document.body ? 'body'
       : document.activeElement.outerHTML.slice(0, 80));
@@ -131,10 +113,12 @@ run(async () => {
     for (let i = 0; i < STEPS; i++) await page.press('ArrowRight');
     const stepped = after(RIGHT);
     await shows(stepped, `the figure at ${stepped.figure}`, { rect: around(stepped) });
-    const far = await monsterComes(stepped, 440);
+    // A modifier's own key-down runs the rules: before the monster is in reach.
+    const notYet = (left, vk) => check(
+      outcomesAt(RIGHT, left, vk).every((o) => o.lives === 4 && o.score === 0),
+      `the monster came too near (${left}) before the modifier went down`);
+    notYet(await monsterComes(stepped, 440), 16);
     const shifted = [...RIGHT, 16];
-    check(after([...shifted, ...times(ticksTo(shifted, far), 'tick2')]).lives === 4,
-          `the monster came too near (${far}) before Shift went down`);
     await page.keyDown('Shift');
     const before = await monsterComes(stepped, 310);
     await page.press('Tab'); // with Shift held
@@ -170,7 +154,7 @@ run(async () => {
     await recordKeys(page);
     for (let i = 0; i < STEPS; i++) await page.press('ArrowRight');
     await shows(stepped, `the figure at ${stepped.figure}`, { rect: around(stepped) });
-    await monsterComes(stepped, 440);
+    notYet(await monsterComes(stepped, 440), 17);
     await page.keyDown('Control');
     const controlled = [...RIGHT, 17];
     const reach = await monsterComes(stepped, 310);
