@@ -100,8 +100,8 @@ window.mjLab = (() => {
       return { count, first };
     },
     // Where along its patrol row the monster shows in the last shot, or null: the first Left
-    // from `from` to `to` where it shows whole, or cut by the shot's edges with at least a
-    // strip of its picture in sight.
+    // from `from` to `to` where it shows whole, or cut by the shot's edges with some of its
+    // picture in sight.
     monsterLeft(state, from = 0, to = this.last.w - 1) {
       const m = pics.monster;
       const top = PATROL_TOP - scrollOf(state)[1];
@@ -112,7 +112,7 @@ window.mjLab = (() => {
             n += m.opaque[py * m.w + px];
           }
         }
-        return n >= 100;
+        return n > 0;
       };
       for (let left = from; left <= to; left++) {
         const s = Object.assign({}, state, { monster: [left, top] });

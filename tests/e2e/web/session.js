@@ -88,21 +88,22 @@ async function start({ site, assets, chromium }, options = {}) {
     // One shot of the client area against a state of the rules: the monster, which walks
     // whenever it likes, looked for between Lefts `from` and `to` and drawn where it shows
     // (or, without `from`, where the state has it); `skip` rectangles not looked at, `rect`
-    // the client area by default.
-    session.look = async (state, { rect, skip = [], face = null, from, to } = {}) => {
+    // the client area by default. With `outOfSight`, a monster seen nowhere is taken to be
+    // out of the client area: the scene must then show none.
+    session.look = async (state, { rect, skip = [], face = null, from, to, outOfSight } = {}) => {
       await session.grab();
-      return lab.evaluate(({ state, rect, skip, face, from, to }) => {
+      return lab.evaluate(({ state, rect, skip, face, from, to, outOfSight }) => {
         let seen = state;
         let left;
         if (from !== undefined) {
           left = mjLab.monsterLeft(state, from, to);
-          if (left === null) return { ok: false, left, why: 'no monster' };
+          if (left === null && !outOfSight) return { ok: false, left, why: 'no monster' };
           const top = 120 - (state.scroll ? state.scroll[1] : 0);
-          seen = Object.assign({}, state, { monster: [left, top] });
+          seen = Object.assign({}, state, { monster: left === null ? null : [left, top] });
         }
         const m = mjLab.mismatches(seen, rect || [0, 0, mjLab.last.w, mjLab.last.h], skip, face);
         return { ok: m.count === 0, left, ...m };
-      }, { state, rect, skip, face, from, to });
+      }, { state, rect, skip, face, from, to, outOfSight });
     };
     // Waits until the monster, walking left, has come to `left` or nearer (looked for in
     // the scene of `state`); where it is then.
