@@ -125,6 +125,8 @@ run(async () => {
     await page.keyUp('Shift');
     await page.press('Tab');
     const gauges = await s.gauges();
+    check(JSON.stringify(gauges) === JSON.stringify({ lives: 4, ammo: 10, score: 0 }),
+          `Tab or Shift+Tab ran the rules: the gauges are ${JSON.stringify(gauges)}`);
     const seen = await s.look(stepped, { from: 0, to: 600, rect: around(stepped) });
     check(seen.left !== null, 'the monster shows nowhere after Tab');
     for (const left of [before, seen.left]) {
@@ -132,8 +134,6 @@ run(async () => {
       check(ran.score === 1 && ran.lives === 3,
             `the monster at ${left} is not in reach, the Tab check proves nothing: ${JSON.stringify(ran)}`);
     }
-    check(JSON.stringify(gauges) === JSON.stringify({ lives: 4, ammo: 10, score: 0 }),
-          `Tab or Shift+Tab ran the rules: the gauges are ${JSON.stringify(gauges)}`);
     check(seen.ok, `the scene after Tab and Shift+Tab differs in ${seen.count} pixels: ` +
           JSON.stringify(seen.first));
     check(await focus() === focused, `Tab moved the focus to ${await focus()}`);
