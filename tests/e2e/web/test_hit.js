@@ -54,10 +54,12 @@ run(async () => {
     await page.press('Space');
     const got = await s.gauges();
     const outcomes = outcomesAt(replay, RIGHT, left, 32);
-    check(outcomes.every((o) => o.score === 1 && o.ammo === 9 && o.lives === 4 && o.monster[0] === 700),
+    const hit = (o) => o.score === stepped.score + 1 && o.ammo === stepped.ammo - 1 &&
+                       o.lives === stepped.lives;
+    check(outcomes.every(hit),
           `the monster walked out of the zone before the shot: ${JSON.stringify(outcomes)}`);
-    check(got.score === 1 && got.ammo === 9 && got.lives === 4,
-          `after the hit the gauges are ${JSON.stringify(got)}, want the score 1, ammunition 9, lives 4`);
+    check(outcomes.some((o) => o.score === got.score && o.ammo === got.ammo && o.lives === got.lives),
+          `after the hit the gauges are ${JSON.stringify(got)}, want ${JSON.stringify(outcomes[0])}`);
 
     // On screen, once the shot has expired: the figure and the spent beam where the rules
     // put them, the monster at its reset place or a few steps on from it, the rest unchanged.
@@ -73,11 +75,15 @@ run(async () => {
     check(seen.left % 5 === 0, `the monster shows at ${seen.left}`);
     const [livesAfter, ammoAfter, scoreAfter] = await bars();
     check(livesAfter === livesBefore, `the lives bar changed: ${livesBefore} -> ${livesAfter} px`);
+    // A bar is filled in proportion to its value, give or take its rounded ends.
     const want = (at, v, max) => Math.round(at[2] * v / max);
-    check(Math.abs(ammoAfter - want(ammoAt, 9, 10)) <= 4 && ammoAfter < ammoBefore,
-          `the ammunition bar shows ${ammoAfter} px of fill, want about ${want(ammoAt, 9, 10)}`);
-    check(scoreAfter > 0 && Math.abs(scoreAfter - want(scoreAt, 1, 100)) <= 4,
-          `the score bar shows ${scoreAfter} px of fill, want about ${want(scoreAt, 1, 100)}`);
+    const { ammo, score } = outcomes[0];
+    const [ammoMax, scoreMax] = await page.evaluate(() =>
+      [...document.querySelectorAll('#client progress')].slice(1).map((g) => g.max));
+    check(Math.abs(ammoAfter - want(ammoAt, ammo, ammoMax)) <= 4 && ammoAfter < ammoBefore,
+          `the ammunition bar shows ${ammoAfter} px of fill, want about ${want(ammoAt, ammo, ammoMax)}`);
+    check(scoreAfter > 0 && Math.abs(scoreAfter - want(scoreAt, score, scoreMax)) <= 4,
+          `the score bar shows ${scoreAfter} px of fill, want about ${want(scoreAt, score, scoreMax)}`);
     check(page.errors.length === 0, `the page raised: ${page.errors}`);
     console.log('ok: a hit on screen and in the gauges as the rules have it');
   } finally {

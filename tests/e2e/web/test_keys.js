@@ -2,9 +2,9 @@
 // Keys through the browser's input pipeline against the rules driver (`replay`), pictures
 // from screenshots: a held arrow's auto-repeats each move the figure a step; Tab and
 // Shift+Tab never reach the rules and keep the focus on the game; Alt alone and F10 reach
-// them like any key, and so does Ctrl+Tab where the browser lets the page have it; and no
-// key scrolls the page. Each case is a new game (the
-// page loaded again).
+// them like any key (and F10, given to the browser, would keep the keyboard from the game),
+// and so does Ctrl+Tab where the browser lets the page have it; and no key scrolls the page.
+// Some cases need a new game: the page is loaded again for them.
 //
 //   test_keys.js <site> <assets> <replay> <chromium>
 'use strict';
@@ -32,6 +32,11 @@ function around(...states) {
 }
 const same = (a, b) => JSON.stringify([a.figure, a.beam]) === JSON.stringify([b.figure, b.beam]);
 const after = (inputs) => statesAfter(replay, inputs).pop();
+const sameGauges = (a, b) => a.lives === b.lives && a.ammo === b.ammo && a.score === b.score;
+// What the rules do with the figure's front and the beam's tip both in the strike zone (the
+// figure at its start height, too low to be thrown back).
+const hitAndContact = (o, start = after([])) =>
+  o.score === start.score + 1 && o.ammo === start.ammo - 1 && o.lives === start.lives - 1;
 
 // Every key-down the page is given, as its own listeners see it once the game's have run.
 async function recordKeys(page) {
@@ -115,7 +120,7 @@ run(async () => {
     await shows(stepped, `the figure at ${stepped.figure}`, { rect: around(stepped) });
     // A modifier's own key-down runs the rules: before the monster is in reach.
     const notYet = (left, vk) => check(
-      outcomesAt(RIGHT, left, vk).every((o) => o.lives === 4 && o.score === 0),
+      outcomesAt(RIGHT, left, vk).every((o) => sameGauges(o, startState)),
       `the monster came too near (${left}) before the modifier went down`);
     notYet(await monsterComes(stepped, 440), 16);
     const shifted = [...RIGHT, 16];
@@ -125,13 +130,13 @@ run(async () => {
     await page.keyUp('Shift');
     await page.press('Tab');
     const gauges = await s.gauges();
-    check(JSON.stringify(gauges) === JSON.stringify({ lives: 4, ammo: 10, score: 0 }),
+    check(sameGauges(gauges, after(shifted)),
           `Tab or Shift+Tab ran the rules: the gauges are ${JSON.stringify(gauges)}`);
     const seen = await s.look(stepped, { from: 0, to: 600, rect: around(stepped) });
     check(seen.left !== null, 'the monster shows nowhere after Tab');
     for (const left of [before, seen.left]) {
       const ran = after([...shifted, ...times(ticksTo(shifted, left), 'tick2'), 9]);
-      check(ran.score === 1 && ran.lives === 3,
+      check(hitAndContact(ran),
             `the monster at ${left} is not in reach, the Tab check proves nothing: ${JSON.stringify(ran)}`);
     }
     check(seen.ok, `the scene after Tab and Shift+Tab differs in ${seen.count} pixels: ` +
@@ -159,10 +164,11 @@ run(async () => {
     const controlled = [...RIGHT, 17];
     const reach = await monsterComes(stepped, 310);
     await page.press('Tab'); // with Ctrl held
-    const kept = (await page.evaluate(() => window.mjKeys)).filter((k) => k.code === 'Tab');
-    check(kept.length === 0, 'Chromium gave the page Ctrl+Tab: it must run the rules');
-    await page.evaluate(() => document.dispatchEvent(new KeyboardEvent('keydown', {
-      key: 'Tab', code: 'Tab', keyCode: 9, ctrlKey: true, bubbles: true, cancelable: true })));
+    const given = (await page.evaluate(() => window.mjKeys)).filter((k) => k.code === 'Tab');
+    if (given.length === 0) {
+      await page.evaluate(() => document.dispatchEvent(new KeyboardEvent('keydown', {
+        key: 'Tab', code: 'Tab', keyCode: 9, ctrlKey: true, bubbles: true, cancelable: true })));
+    }
     await page.keyUp('Control');
     await checkHit(s, outcomesAt(controlled, reach, 9), 'Ctrl+Tab');
     check(page.errors.length === 0, `the page raised: ${page.errors}`);
@@ -177,10 +183,10 @@ run(async () => {
 // rules driver's, with the monster where it stood or a tick or three on), the figure and beam
 // where they put them and the monster back at its reset place, walking on from there.
 async function checkHit(s, outcomes, what) {
-  check(outcomes.every((o) => o.score === 1 && o.lives === 3 && o.monster[0] === 700),
+  check(outcomes.every((o) => hitAndContact(o)),
         `the monster walked out of reach before ${what}: ${JSON.stringify(outcomes)}`);
   const gauges = await s.gauges();
-  check(outcomes.some((o) => o.lives === gauges.lives && o.ammo === gauges.ammo && o.score === gauges.score),
+  check(outcomes.some((o) => sameGauges(o, gauges)),
         `${what} left the gauges at ${JSON.stringify(gauges)}, want ${JSON.stringify(outcomes[0])}`);
   const want = outcomes[0];
   const [reset] = want.monster;

@@ -22,6 +22,7 @@ const LABELS = [[40, 0, 60, 16], [264, 0, 80, 16], [96, 664, 60, 16]];
 
 const layout = JSON.parse(fs.readFileSync(path.join(assets, 'layout.json'), 'utf8'));
 const GAUGES = layout.Controls.filter((c) => c.Class === 'TProgressBar');
+const MONSTER = layout.Controls.find((c) => c.Name === 'Image4');
 // How far the content reaches: the largest right and bottom edge of its elements.
 const RANGE = [Math.max(...layout.Controls.map((c) => c.Left + c.Width)),
                Math.max(...layout.Controls.map((c) => c.Top + c.Height))];
@@ -53,7 +54,7 @@ run(async () => {
       const skip = [...LABELS.map(([l, t, w, h]) => [l - x, t - y, w, h]),
                     ...GAUGES.map((g) => [g.Left - x, g.Top - y, g.Width, g.Height])];
       // The monster walks by the fixed limits of the rules, wherever the scroll has put it.
-      await waitFor(() => s.look(state, { from: -115, skip, face, outOfSight: true }),
+      await waitFor(() => s.look(state, { from: 1 - MONSTER.Width, skip, face, outOfSight: true }),
                     `${what}: the scene scrolled to ${x},${y}`, 5000);
       at = want;
     };
