@@ -22,33 +22,53 @@ async function waitFor(look, what, timeout = 10000) {
   throw new TestFailure(`timed out waiting for ${what}: ${JSON.stringify(last)}`);
 }
 
-// The rules' state after each of the key codes, as the headless rules driver works it out:
-// the start first, then one state a key.
-function statesAfter(replay, keys) {
-  const out = execFileSync(replay, { input: keys.map((k) => `key ${k}\n`).join(''),
-                                     env: { ...process.env, QT_QPA_PLATFORM: 'offscreen' } });
-  return out.toString().trim().split('\n').map((line) => {
-    const m = line.match(/figure=(-?\d+),(-?\d+) beam=(-?\d+),(-?\d+),(-?\d+)/);
-    check(m, `replay printed no state: ${line}`);
-    const v = m.slice(1).map(Number);
-    return { figure: [v[0], v[1]], beam: [v[2], v[3], v[4]] };
-  });
+// A state line of the rules driver as an object, or null for any other line.
+function stateOf(line) {
+  const m = line.match(/figure=(-?\d+),(-?\d+) beam=(-?\d+),(-?\d+),(-?\d+) monster=(-?\d+),(-?\d+) lives=(\d+) ammo=(\d+) score=(\d+)/);
+  if (!m) return null;
+  const v = m.slice(1).map(Number);
+  return { figure: [v[0], v[1]], beam: [v[2], v[3], v[4]], monster: [v[5], v[6]],
+           lives: v[7], ammo: v[8], score: v[9] };
 }
 
-// What the rules driver says to its command lines: the states (one at start, one a command)
-// and its other lines (`error TEXT`, `lost`, `closed`).
-function replayRun(replay, commands) {
-  const out = execFileSync(replay, { input: commands.map((c) => `${c}\n`).join(''),
+// What the headless rules driver says to the inputs: the states (the start first, then one
+// an input) and its other lines (`error TEXT`, `lost`, `closed`). A number is a key-down of
+// that code, a string one of the driver's own lines ("tick2", "scroll 0 8", "notimers").
+function replayRun(replay, inputs) {
+  const script = inputs.map((i) => (typeof i === 'number' ? `key ${i}` : i) + '\n').join('');
+  const out = execFileSync(replay, { input: script,
                                      env: { ...process.env, QT_QPA_PLATFORM: 'offscreen' } });
   const states = [];
   const said = [];
   for (const line of out.toString().trim().split('\n')) {
-    const m = line.match(/figure=(-?\d+),(-?\d+) beam=(-?\d+),(-?\d+),(-?\d+)/);
-    if (!m) { said.push(line); continue; }
-    const v = m.slice(1).map(Number);
-    states.push({ figure: [v[0], v[1]], beam: [v[2], v[3], v[4]] });
+    const state = stateOf(line);
+    if (state) states.push(state); else said.push(line);
   }
   return { states, said };
+}
+
+// The rules' state after each of the inputs, where the driver says nothing else.
+function statesAfter(replay, inputs) {
+  const { states, said } = replayRun(replay, inputs);
+  check(said.length === 0, `replay printed no state: ${said[0]}`);
+  return states;
+}
+
+// How many patrol ticks after `inputs` the rules driver's monster first stands at `left`.
+function ticksTo(replay, inputs, left) {
+  const states = statesAfter(replay, [...inputs, ...Array(200).fill('tick2')]);
+  const k = states.findIndex((st, i) => i > inputs.length && st.monster[0] === left);
+  check(k > 0, `the rules driver's monster never walks to ${left}`);
+  return k - inputs.length;
+}
+
+// The states after `inputs`, the monster's walk to `left` and then key `vk`, with the monster
+// where it was seen and a tick or three on: it may walk on between a shot that sees it and
+// the key.
+function outcomesAt(replay, inputs, left, vk) {
+  const k = ticksTo(replay, inputs, left);
+  return [0, 1, 2, 3].map((d) => statesAfter(replay, [...inputs, ...Array(k + d).fill('tick2'),
+                                                       vk]).pop());
 }
 
 // Serves the site (and assets/ for the lab), starts Chromium, opens the game's page and
@@ -73,12 +93,55 @@ async function start({ site, assets, chromium }, options = {}) {
                        'the first frame', 20000);
     const client = await page.box('#scene');
     Object.assign(session, { lab, page, client });
-    // Takes a screenshot of rect [x, y, w, h] of the client area (all of it by default)
-    // into the lab, where mjLab's checks look at it.
+    // Takes a screenshot of rect [x, y, w, h] of the client area (all of it by default,
+    // wherever the window stands now) into the lab, where mjLab's checks look at it.
     session.grab = async (rect) => {
-      const [x, y, w, h] = rect || [0, 0, client.width, client.height];
-      const png = await page.screenshot({ x: client.x + x, y: client.y + y, width: w, height: h });
+      const at = await page.box('#scene');
+      const [x, y, w, h] = rect || [0, 0, at.width, at.height];
+      const png = await page.screenshot({ x: at.x + x, y: at.y + y, width: w, height: h });
       await lab.evaluate((b) => mjLab.shot(b), png.toString('base64'));
+    };
+    // One shot of the client area against a state of the rules: the monster, which walks
+    // whenever it likes, looked for between Lefts `from` and `to` and drawn where it shows
+    // (or, without `from`, where the state has it); `skip` rectangles not looked at, `rect`
+    // the client area by default. With `outOfSight`, a monster seen nowhere is taken to be
+    // out of the client area: the scene must then show none.
+    session.look = async (state, { rect, skip = [], face = null, from, to, outOfSight } = {}) => {
+      await session.grab();
+      return lab.evaluate(({ state, rect, skip, face, from, to, outOfSight }) => {
+        let seen = state;
+        let left;
+        if (from !== undefined) {
+          left = mjLab.monsterLeft(state, from, to);
+          if (left === null && !outOfSight) return { ok: false, left, why: 'no monster' };
+          const top = 120 - (state.scroll ? state.scroll[1] : 0);
+          seen = Object.assign({}, state, { monster: left === null ? null : [left, top] });
+        }
+        const m = mjLab.mismatches(seen, rect || [0, 0, mjLab.last.w, mjLab.last.h], skip, face);
+        return { ok: m.count === 0, left, ...m };
+      }, { state, rect, skip, face, from, to, outOfSight });
+    };
+    // Waits until the monster, walking left, has come to `left` or nearer (looked for in
+    // the scene of `state`); where it is then.
+    session.monsterComes = async (state, left) => {
+      const seen = await waitFor(async () => {
+        const m = await session.look(state, { from: 0, to: left + 100, rect: [0, 0, 0, 0] });
+        return { ok: m.left !== null && m.left <= left, left: m.left };
+      }, `the monster to walk to ${left}`, 15000);
+      return seen.left;
+    };
+    // The gauges' values, lives, ammunition and score as the page's progress bars have
+    // them (the three ranges start at 0).
+    session.gauges = () => page.evaluate(() => {
+      const [lives, ammo, score] = [...document.querySelectorAll('#client progress')]
+        .map((g) => g.value);
+      return { lives, ammo, score };
+    });
+    // A new game: the page loaded again.
+    session.reload = async () => {
+      await page.goto(`${base}/${query}`);
+      await page.waitFor(() => Number(document.body.dataset.frames || 0) > 0, undefined,
+                         'the first frame', 20000);
     };
     return session;
   } catch (e) {
@@ -95,4 +158,5 @@ function run(body) {
   });
 }
 
-module.exports = { TestFailure, check, waitFor, statesAfter, replayRun, start, run };
+module.exports = { TestFailure, check, waitFor, statesAfter, replayRun, ticksTo, outcomesAt, start,
+                   run };

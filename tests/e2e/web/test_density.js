@@ -25,7 +25,7 @@ run(async () => {
     const size = await lab.evaluate((b) => mjLab.shot(b), png.toString('base64'));
     check(size[0] === 400 * SCALE, `the shot is ${size} device pixels`);
     const [first] = statesAfter(replay, []);
-    const m = await lab.evaluate(({ st, r, scale }) => mjLab.mismatches(st, r, [], null, scale),
+    const m = await lab.evaluate(({ st, r, scale }) => mjLab.mismatches(st, r, [], null, Infinity, scale),
                                  { st: first, r: rect, scale: SCALE });
     check(m.count === 0, `${m.count} pixels are not sharp ${SCALE}x${SCALE} blocks of the ` +
           `pictures' colours, first [x, y, seen, wanted]: ${JSON.stringify(m.first)}`);

@@ -23,7 +23,7 @@ run(async () => {
     const monsterLeft = async () => {
       // Its top 100 rows: the box, in the middle of the page, covers its lower part.
       await grab([0, 0, 700, 120 + 100]);
-      return lab.evaluate(() => mjLab.monsterLeft({ figure: [-1000, -1000], beam: [0, 0, 0] }, 100));
+      return lab.evaluate(() => mjLab.monsterLeft({ figure: [-1000, -1000], beam: [0, 0, 0] }));
     };
     // The figure and its beam, on their own rectangle.
     const shows = async (state) => {
