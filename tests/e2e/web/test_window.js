@@ -31,6 +31,11 @@ run(async () => {
     // Maximised in a page larger than the scene (1001 x 697 with the score row): no bars.
     await page.send('Emulation.setDeviceMetricsOverride', { width: 1200, height: 900,
                                                             deviceScaleFactor: 1, mobile: false });
+    // The page moves the window back to its place once it has room, before the click.
+    await page.waitFor(() => {
+      const w = document.getElementById('window').getBoundingClientRect();
+      return w.x === 185 && w.y === 113;
+    }, undefined, 'the window back at 185,113 on a larger page', 5000);
     await page.clickOn('#maximise');
     const full = await page.waitFor(() => {
       const w = document.getElementById('window').getBoundingClientRect();
