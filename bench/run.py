@@ -535,7 +535,8 @@ def main(argv):
           + (f", of which {win['seconds']:.0f} s for the Windows rows" if win else "")
           + (f", {web['seconds']:.0f} s for the browser's rows" if web else ""))
     print(f"bars held: {held}/{bars}")
-    return 0
+    # Rows that could not be measured fail the run, not only their bars.
+    return 1 if web_error is not None else 0
 
 
 if __name__ == "__main__":
