@@ -44,8 +44,10 @@ const mjPage = (() => {
 
   function layBar(which) {
     const bar = bars[which], s = state[which];
-    const track = bar.querySelector('.track'), thumb = bar.querySelector('.thumb');
-    const length = which === 'h' ? track.clientWidth : track.clientHeight;
+    const thumb = bar.querySelector('.thumb');
+    // The track is the bar less its two arrows (page.css): known without asking the page
+    // for its layout, which would lay it out anew after each change the program makes.
+    const length = Math.max(0, s.extent - 2 * BAR);
     const range = s.max + s.extent;
     const size = range > 0 ? Math.max(8, Math.round(length * s.extent / range)) : length;
     const at = s.max > 0 ? Math.round((length - size) * s.pos / s.max) : 0;
