@@ -73,9 +73,12 @@ def measure(site, quick):
                     plain], check=True)
     runs, still = (5, 2) if quick else (21, STILL_RUNS)
     began = time.monotonic()
-    out = subprocess.run([node, os.path.join(HERE, "web", "measure.js"), site, plain, chromium,
-                          str(runs), str(SETTLE), str(SPAN), str(still)],
-                         check=True, stdout=subprocess.PIPE, timeout=1800).stdout
+    try:
+        out = subprocess.run([node, os.path.join(HERE, "web", "measure.js"), site, plain,
+                              chromium, str(runs), str(SETTLE), str(SPAN), str(still)],
+                             check=True, stdout=subprocess.PIPE, timeout=1800).stdout
+    except subprocess.CalledProcessError as e:
+        raise Missing(f"the measurement in Chromium failed (status {e.returncode}, said above)")
     result = json.loads(out.decode().strip().splitlines()[-1])
     roots = [("/plain/", plain + "/"), ("/", site + "/")]
     result["bytes"] = {name: downloads(loaded, roots) for name, loaded in result["loaded"].items()}
