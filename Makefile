@@ -142,15 +142,16 @@ screenshot: play
 	@$(DEPS) bench
 	@./tools/screenshot.sh build-play/bin/monsterjagd docs/screenshot.png
 
-# The game against a bare Qt program of the same window, and the Windows build under Wine
-# against a plain Win32 program of the same window: one table, every bar checked.
-bench:
+# The game against a bare Qt program of the same window, the Windows build under Wine against
+# a plain Win32 program of the same window, and the browser's site in headless Chromium
+# against a plain page of the same first frame: one table, every bar checked.
+bench: web
 	@$(DEPS) bench
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS) --target mj_bench_game mj_bench_baseline mj_bench_floor mj_bench_scene
 	@cmake --preset windows >/dev/null
 	@cmake --build --preset windows -j $(JOBS) --target mj_bench_win32_game mj_bench_win32_scene mj_bench_win32_entry
-	@python3 bench/run.py build-release/bin --windows build-windows/bin
+	@python3 bench/run.py build-release/bin --windows build-windows/bin --web build-web/site
 
 FUZZ_SECONDS ?= 300
 fuzz:

@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
-"""Measures the game against plain Qt programs of the same window, and the Windows build
-under Wine against a plain Win32 program of the same window, and prints one table.
+"""Measures the game against plain Qt programs of the same window, the Windows build under
+Wine against a plain Win32 program of the same window, and the browser's build in headless
+Chromium against a plain page of the same first frame, and prints one table.
 
-usage: bench/run.py BIN_DIR [--windows WINDOWS_BIN_DIR] [--quick]
+usage: bench/run.py BIN_DIR [--windows WINDOWS_BIN_DIR] [--web SITE_DIR] [--quick]
+       bench/run.py --web SITE_DIR [--quick]    (the browser's rows alone)
 
 BIN_DIR holds mj_bench_game, mj_bench_scene, mj_bench_baseline and mj_bench_floor from the
 release build; WINDOWS_BIN_DIR, where given, mj_bench_win32_game.exe and
-mj_bench_win32_scene.exe from the windows preset, measured under Wine (bench/wine.py). Every
+mj_bench_win32_scene.exe from the windows preset, measured under Wine (bench/wine.py);
+SITE_DIR, where given, the browser's static site (make web), measured against
+bench/web/plain.js's page in headless Chromium (bench/browser.py). Every
 figure of the game is measured in the same run as those of the programs it is held against,
 so the machine's state of the moment weighs on all alike. --quick shortens every measurement
 (for trying the script, not for figures worth recording).
@@ -303,24 +307,31 @@ def fmt(values, digits=1):
 
 
 def main(argv):
-    if len(argv) < 2:
+    args = argv[1:]
+    quick = "--quick" in args
+
+    def option(name):
+        if name not in args:
+            return None
+        at = args.index(name)
+        return args[at + 1] if at + 1 < len(args) else ""
+
+    windows_dir, web_dir = option("--windows"), option("--web")
+    # Without BIN_DIR (with --web) only the browser's rows are measured.
+    bin_dir = args[0] if args and not args[0].startswith("--") else None
+    if "" in (windows_dir, web_dir) or (bin_dir is None and web_dir is None):
         print(__doc__.strip(), file=sys.stderr)
         return 2
-    bin_dir = argv[1]
-    quick = "--quick" in argv[2:]
-    windows_dir = None
-    if "--windows" in argv[2:]:
-        at = argv.index("--windows", 2)
-        if at + 1 >= len(argv):
-            print(__doc__.strip(), file=sys.stderr)
-            return 2
-        windows_dir = argv[at + 1]
+    linux = bin_dir is not None
+    if not linux:
+        bin_dir = ""
     programs = {"game": os.path.join(bin_dir, "mj_bench_game"),
                 "baseline": os.path.join(bin_dir, "mj_bench_baseline")}
     # The game's first frame shown by a plain Qt program: the floor of start-up and memory.
     scene = {"scene": os.path.join(bin_dir, "mj_bench_scene")}
     floor = {"floor": os.path.join(bin_dir, "mj_bench_floor")}
-    for path in list(programs.values()) + list(scene.values()) + list(floor.values()):
+    for path in (list(programs.values()) + list(scene.values()) + list(floor.values())
+                 if linux else []):
         if not os.access(path, os.X_OK):
             print(f"bench: {path} is missing; build the release preset first", file=sys.stderr)
             return 2
@@ -332,16 +343,18 @@ def main(argv):
 
     began = time.monotonic()
     busy_before = cpu_busy()
-    with SessionBus() as bus, Xvfb() as x:
-        bus_note = ("a private session bus" if SessionBus.address else
-                    "no session bus (dbus-daemon is missing): each program forks looking for one")
-        boot, boot_cpu, boot_phases = start_up({**programs, **scene}, x.display, runs)
-        # Eighteen programs starting at once took about 2 s of both cores; with the scene
-        # floor's six more, 5 s pass before the idle span begins.
-        cpu, mem = idle({**programs, **scene, **floor}, x.display, IDLE_INSTANCES, 5.0, span,
-                        min(10.0, span))
-        tim = timers(programs, x.display, ticks, shots)
-        game_keys, base_keys = keys(programs, key_count)
+    if linux:
+        with SessionBus() as bus, Xvfb() as x:
+            bus_note = ("a private session bus" if SessionBus.address else
+                        "no session bus (dbus-daemon is missing): each program forks looking "
+                        "for one")
+            boot, boot_cpu, boot_phases = start_up({**programs, **scene}, x.display, runs)
+            # Eighteen programs starting at once took about 2 s of both cores; with the scene
+            # floor's six more, 5 s pass before the idle span begins.
+            cpu, mem = idle({**programs, **scene, **floor}, x.display, IDLE_INSTANCES, 5.0,
+                            span, min(10.0, span))
+            tim = timers(programs, x.display, ticks, shots)
+            game_keys, base_keys = keys(programs, key_count)
     win = None
     if windows_dir is not None:
         import wine
@@ -352,6 +365,14 @@ def main(argv):
         except FileNotFoundError as e:
             print(f"bench: {e}", file=sys.stderr)
             return 2
+    web, web_error = None, None
+    if web_dir is not None:
+        import browser
+        try:
+            web = browser.measure(web_dir, quick)
+        except browser.Missing as e:
+            web_error = str(e)
+            print(f"bench: the browser's rows fail: {web_error}", file=sys.stderr)
     busy = cpu_busy(busy_before)
 
     rows = []
@@ -367,80 +388,81 @@ def main(argv):
     def note(figure, unit, game, base, ratio, bar, status=""):
         rows.append((figure, unit, game, base, ratio, bar, status))
 
-    # start-up: against the scene floor, which paints the same first frame
-    g, s = statistics.median(boot["game"]), statistics.median(boot["scene"])
-    r = g / s
-    row("start-up to first painted frame", "ms", fmt(boot["game"]), fmt(boot["scene"]) + " scene",
-        f"{r:.2f}", "game/scene <= 1.05", r <= 1.05)
+    if linux:
+        # start-up: against the scene floor, which paints the same first frame
+        g, s = statistics.median(boot["game"]), statistics.median(boot["scene"])
+        r = g / s
+        row("start-up to first painted frame", "ms", fmt(boot["game"]), fmt(boot["scene"]) + " scene",
+            f"{r:.2f}", "game/scene <= 1.05", r <= 1.05)
 
-    g, s = statistics.median(boot_cpu["game"]), statistics.median(boot_cpu["scene"])
-    note("  the same runs' CPU time (user + system)", "ms", fmt(boot_cpu["game"]),
-         fmt(boot_cpu["scene"]) + " scene", f"{g / s:.2f}", "(no bar: less hit by load)")
+        g, s = statistics.median(boot_cpu["game"]), statistics.median(boot_cpu["scene"])
+        note("  the same runs' CPU time (user + system)", "ms", fmt(boot_cpu["game"]),
+             fmt(boot_cpu["scene"]) + " scene", f"{g / s:.2f}", "(no bar: less hit by load)")
 
-    for label, _, _ in PHASES:
-        g = statistics.median(boot_phases["game"][label])
-        s = statistics.median(boot_phases["scene"][label])
-        note(f"  {label}", "ms", fmt(boot_phases["game"][label]),
-             fmt(boot_phases["scene"][label]) + " scene", f"{g - s:+.1f}", "(no bar: game - scene)")
+        for label, _, _ in PHASES:
+            g = statistics.median(boot_phases["game"][label])
+            s = statistics.median(boot_phases["scene"][label])
+            note(f"  {label}", "ms", fmt(boot_phases["game"][label]),
+                 fmt(boot_phases["scene"][label]) + " scene", f"{g - s:+.1f}", "(no bar: game - scene)")
 
-    g, b = statistics.median(boot["game"]), statistics.median(boot["baseline"])
-    note("  the empty window, painting next to nothing", "ms", "-", fmt(boot["baseline"]),
-         f"{g / b:.2f}", "(no bar: game/baseline)")
-    g, b = statistics.median(boot_cpu["game"]), statistics.median(boot_cpu["baseline"])
-    note("    its CPU time", "ms", "-", fmt(boot_cpu["baseline"]), f"{g / b:.2f}",
-         "(no bar: game/baseline)")
-    g = statistics.median(boot_phases["game"][PHASES[2][0]])
-    b = statistics.median(boot_phases["baseline"][PHASES[2][0]])
-    note(f"    {PHASES[2][0]}", "ms", "-", fmt(boot_phases["baseline"][PHASES[2][0]]),
-         f"{g - b:+.1f}", "(no bar: game - baseline)")
+        g, b = statistics.median(boot["game"]), statistics.median(boot["baseline"])
+        note("  the empty window, painting next to nothing", "ms", "-", fmt(boot["baseline"]),
+             f"{g / b:.2f}", "(no bar: game/baseline)")
+        g, b = statistics.median(boot_cpu["game"]), statistics.median(boot_cpu["baseline"])
+        note("    its CPU time", "ms", "-", fmt(boot_cpu["baseline"]), f"{g / b:.2f}",
+             "(no bar: game/baseline)")
+        g = statistics.median(boot_phases["game"][PHASES[2][0]])
+        b = statistics.median(boot_phases["baseline"][PHASES[2][0]])
+        note(f"    {PHASES[2][0]}", "ms", "-", fmt(boot_phases["baseline"][PHASES[2][0]]),
+             f"{g - b:+.1f}", "(no bar: game - baseline)")
 
-    # idle CPU: against the floor, which repaints what any program showing the patrol must
-    g, f = statistics.median(cpu["game"]), statistics.median(cpu["floor"])
-    r = g / f if f > 0 else float("inf")
-    row(f"idle CPU over {span:.0f} s, patrol running", "% core", fmt(cpu["game"], 3),
-        fmt(cpu["floor"], 3) + " floor", f"{r:.2f}", "game/floor <= 1.1 and game < 0.5 %",
-        r <= 1.1 and g < 0.5)
+        # idle CPU: against the floor, which repaints what any program showing the patrol must
+        g, f = statistics.median(cpu["game"]), statistics.median(cpu["floor"])
+        r = g / f if f > 0 else float("inf")
+        row(f"idle CPU over {span:.0f} s, patrol running", "% core", fmt(cpu["game"], 3),
+            fmt(cpu["floor"], 3) + " floor", f"{r:.2f}", "game/floor <= 1.1 and game < 0.5 %",
+            r <= 1.1 and g < 0.5)
 
-    b = statistics.median(cpu["baseline"])
-    note("  the empty window, repainting nothing", "% core", "-", fmt(cpu["baseline"], 3),
-         f"{g / b:.2f}" if b > 0 else "-", "(no bar: game/baseline)")
+        b = statistics.median(cpu["baseline"])
+        note("  the empty window, repainting nothing", "% core", "-", fmt(cpu["baseline"], 3),
+             f"{g / b:.2f}" if b > 0 else "-", "(no bar: game/baseline)")
 
-    # key-down
-    key_us = [ns / 1000.0 for ns in game_keys["key_ns"]]
-    base_us = [ns / 1000.0 for ns in base_keys["key_ns"]]
-    painted, minimal = game_keys["painted"], game_keys["minimal"]
-    area_ratios = [p / m for p, m in zip(painted, minimal) if m > 0]
-    unasked = sum(p for p, m in zip(painted, minimal) if m == 0)
-    total_ratio = sum(painted) / sum(minimal)
-    r = statistics.median(key_us) / statistics.median(base_us)
-    area_ok = max(area_ratios) <= 1.05 and unasked == 0
-    note("cost of one key-down, with its repaint", "us", fmt(key_us), fmt(base_us), f"{r:.1f}",
-         "report", "reported")
-    row("  repainted / minimal area per key-down", "x", fmt(area_ratios, 3), "-",
-        f"{total_ratio:.3f}", "<= 1.05 (every key)", area_ok)
+        # key-down
+        key_us = [ns / 1000.0 for ns in game_keys["key_ns"]]
+        base_us = [ns / 1000.0 for ns in base_keys["key_ns"]]
+        painted, minimal = game_keys["painted"], game_keys["minimal"]
+        area_ratios = [p / m for p, m in zip(painted, minimal) if m > 0]
+        unasked = sum(p for p, m in zip(painted, minimal) if m == 0)
+        total_ratio = sum(painted) / sum(minimal)
+        r = statistics.median(key_us) / statistics.median(base_us)
+        area_ok = max(area_ratios) <= 1.05 and unasked == 0
+        note("cost of one key-down, with its repaint", "us", fmt(key_us), fmt(base_us), f"{r:.1f}",
+             "report", "reported")
+        row("  repainted / minimal area per key-down", "x", fmt(area_ratios, 3), "-",
+            f"{total_ratio:.3f}", "<= 1.05 (every key)", area_ok)
 
-    # timers
-    tick, beam, btick = tim["game_tick"], tim["game_beam"], tim["baseline_tick"]
-    timer_ok = all(statistics.median(v) <= 2.0 and p99(v) <= 2.0 for v in (tick, beam))
-    row("timer error: patrol tick vs 200 ms", "ms",
-        fmt(tick, 3) + f" p99 {p99(tick):.3f}", fmt(btick, 3) + f" p99 {p99(btick):.3f}",
-        "-", "median, p99 <= 2 ms", timer_ok)
-    note("  beam lifetime vs 100 ms", "ms", fmt(beam, 3) + f" p99 {p99(beam):.3f}", "-", "-",
-         "(same bar)")
-    note("  the worst tick, and before its handler", "ms",
-         worst(tick, tim["game_tick_blame"]), worst(btick, tim["baseline_tick_blame"]), "-",
-         "(no bar: the rest passed before the wake-up)")
-    note("  the worst beam, and before its handler", "ms",
-         worst(beam, tim["game_beam_blame"]), "-", "-", "(no bar: as above)")
+        # timers
+        tick, beam, btick = tim["game_tick"], tim["game_beam"], tim["baseline_tick"]
+        timer_ok = all(statistics.median(v) <= 2.0 and p99(v) <= 2.0 for v in (tick, beam))
+        row("timer error: patrol tick vs 200 ms", "ms",
+            fmt(tick, 3) + f" p99 {p99(tick):.3f}", fmt(btick, 3) + f" p99 {p99(btick):.3f}",
+            "-", "median, p99 <= 2 ms", timer_ok)
+        note("  beam lifetime vs 100 ms", "ms", fmt(beam, 3) + f" p99 {p99(beam):.3f}", "-", "-",
+             "(same bar)")
+        note("  the worst tick, and before its handler", "ms",
+             worst(tick, tim["game_tick_blame"]), worst(btick, tim["baseline_tick_blame"]), "-",
+             "(no bar: the rest passed before the wake-up)")
+        note("  the worst beam, and before its handler", "ms",
+             worst(beam, tim["game_beam_blame"]), "-", "-", "(no bar: as above)")
 
-    # memory: against the scene floor, which holds the same pictures and widgets
-    g, s = statistics.median(mem["game"]), statistics.median(mem["scene"])
-    r = g / s
-    row("peak memory (VmHWM) after 10 s", "MiB", fmt(mem["game"]), fmt(mem["scene"]) + " scene",
-        f"{r:.2f}", "game/scene <= 1.05", r <= 1.05)
-    b = statistics.median(mem["baseline"])
-    note("  the empty window", "MiB", "-", fmt(mem["baseline"]), f"{g / b:.2f}",
-         "(no bar: game/baseline)")
+        # memory: against the scene floor, which holds the same pictures and widgets
+        g, s = statistics.median(mem["game"]), statistics.median(mem["scene"])
+        r = g / s
+        row("peak memory (VmHWM) after 10 s", "MiB", fmt(mem["game"]), fmt(mem["scene"]) + " scene",
+            f"{r:.2f}", "game/scene <= 1.05", r <= 1.05)
+        b = statistics.median(mem["baseline"])
+        note("  the empty window", "MiB", "-", fmt(mem["baseline"]), f"{g / b:.2f}",
+             "(no bar: game/baseline)")
 
     if win is not None:
         frame, from_exec, phases = win["frame"], win["from_exec"], win["phases"]
@@ -485,6 +507,9 @@ def main(argv):
             note(label, "% core", fmt(values["game"], 3), fmt(values["scene"], 3) + " win32",
                  f"{g / s:.2f}" if s > 0 else "-", "(no bar: game/win32)")
 
+    if web is not None or web_error is not None:
+        browser.add_rows(web, web_error, row, note, fmt)
+
     header = ("figure", "unit", "game: median [min..max]", "other: median [min..max]",
               "ratio", "bar", "")
     widths = [max(len(str(x[i])) for x in rows + [header]) for i in range(len(header))]
@@ -493,20 +518,25 @@ def main(argv):
           + (" (quick: figures not for recording)" if quick else ""))
     print(f"machine busy {busy:.0f} % of all cores during the run (load "
           f"{open('/proc/loadavg').read().split()[0]}); other work on it weighs on both sides")
-    print(f"every program runs on a private X server, with {bus_note}")
-    print(f"samples: start-up {runs} runs each; idle {IDLE_INSTANCES} instances each; "
-          f"{len(tick)} ticks, {len(beam)} beams; {len(key_us)} key-downs")
+    if linux:
+        print(f"every program runs on a private X server, with {bus_note}")
+        print(f"samples: start-up {runs} runs each; idle {IDLE_INSTANCES} instances each; "
+              f"{len(tick)} ticks, {len(beam)} beams; {len(key_us)} key-downs")
     if win is not None:
         print(f"Windows: {len(win['frame']['game'])} start-up runs and "
               f"{len(win['idle']['game'])} idle runs each, by turns, under Wine "
               f"({wine.wine_version()}); each program in a prefix, Wine server, virtual "
               "desktop and X server of its own")
+    if web is not None:
+        print(browser.describe(web))
     for line in [header] + rows:
         print("  ".join(str(c).ljust(w) for c, w in zip(line, widths)).rstrip())
     print(f"took {time.monotonic() - began:.0f} s"
-          + (f", of which {win['seconds']:.0f} s for the Windows rows" if win else ""))
+          + (f", of which {win['seconds']:.0f} s for the Windows rows" if win else "")
+          + (f", {web['seconds']:.0f} s for the browser's rows" if web else ""))
     print(f"bars held: {held}/{bars}")
-    return 0
+    # Rows that could not be measured fail the run, not only their bars.
+    return 1 if web_error is not None else 0
 
 
 if __name__ == "__main__":

@@ -6,7 +6,8 @@
 #   install-deps.sh test    play, plus every tool the test suite runs
 #   install-deps.sh package play, plus what makes the Debian package
 #   install-deps.sh bench   play, plus what the benchmarks run (the Windows build's rows
-#                           among them: MinGW-w64 and Wine)
+#                           among them: MinGW-w64 and Wine; the browser's: emscripten,
+#                           node and Chromium)
 #   install-deps.sh fuzz    the rules' fuzzer: clang and its fuzzer runtime
 #   install-deps.sh windows the Windows build, cross-compiled: MinGW-w64 and NSIS
 #   install-deps.sh web     the browser's build: Debian's emscripten (and its node)
@@ -49,7 +50,7 @@ case "$use" in
   windows) packages=("${windows[@]}" nlohmann-json3-dev) ;;
   web) packages=("${web[@]}") ;;
   package) packages=("${play[@]}" "${package[@]}") ;;
-  bench) packages=("${play[@]}" "${headless[@]}" "${bus[@]}" "${windows[@]}" "${wine[@]}") ;;
+  bench) packages=("${play[@]}" "${headless[@]}" "${bus[@]}" "${windows[@]}" "${wine[@]}" "${web[@]}" chromium) ;;
   fuzz) packages=(cmake ninja-build make nlohmann-json3-dev "${clang[@]}") ;;
   test)
     packages=(

@@ -44,8 +44,10 @@ const mjPage = (() => {
 
   function layBar(which) {
     const bar = bars[which], s = state[which];
-    const track = bar.querySelector('.track'), thumb = bar.querySelector('.thumb');
-    const length = which === 'h' ? track.clientWidth : track.clientHeight;
+    const thumb = bar.querySelector('.thumb');
+    // The track is the bar less its two arrows (page.css): known without asking the page
+    // for its layout, which would lay it out anew after each change the program makes.
+    const length = Math.max(0, s.extent - 2 * BAR);
     const range = s.max + s.extent;
     const size = range > 0 ? Math.max(8, Math.round(length * s.extent / range)) : length;
     const at = s.max > 0 ? Math.round((length - size) * s.pos / s.max) : 0;
@@ -138,22 +140,27 @@ const mjPage = (() => {
     textWidth(text) { return Math.ceil(ctx.measureText(text).width); },
     lineHeight() { return lineHeight; },
     // The stored words are B, G, R, A bytes in vertical strips; a canvas takes R, G, B, A
-    // row by row, with straight alpha.
+    // row by row, with straight alpha. Read and written a word at a time (both little-endian):
+    // a byte at a time, the background alone took a tenth of the page's start.
     loadPicture(heap, bits, width, height, stripWidth, premultiplied) {
       const out = new ImageData(width, height);
-      const d = out.data;
-      let src = bits;
+      const src = new Uint32Array(heap.buffer, bits, width * height);
+      const dst = new Uint32Array(out.data.buffer);
+      let s = 0;
       for (let x0 = 0; x0 < width; x0 += stripWidth) {
         const sw = Math.min(stripWidth, width - x0);
         for (let y = 0; y < height; y++) {
-          for (let x = 0; x < sw; x++, src += 4) {
-            const o = (y * width + x0 + x) * 4;
-            const a = heap[src + 3];
-            let b = heap[src], g = heap[src + 1], r = heap[src + 2];
+          for (let x = 0, o = y * width + x0; x < sw; x++, s++, o++) {
+            const v = src[s];
+            const a = v >>> 24;
             if (premultiplied && a !== 0 && a !== 255) {
-              r = Math.round(r * 255 / a); g = Math.round(g * 255 / a); b = Math.round(b * 255 / a);
+              const r = Math.round(((v >>> 16) & 255) * 255 / a);
+              const g = Math.round(((v >>> 8) & 255) * 255 / a);
+              const b = Math.round((v & 255) * 255 / a);
+              dst[o] = (a << 24) | (b << 16) | (g << 8) | r;
+            } else {
+              dst[o] = (v & 0xff00ff00) | ((v >>> 16) & 255) | ((v & 255) << 16);
             }
-            d[o] = r; d[o + 1] = g; d[o + 2] = b; d[o + 3] = a;
           }
         }
       }

@@ -1,0 +1,218 @@
+#!/usr/bin/env node
+// The browser's measurements for bench/run.py: the game's site and the plain page
+// (plain.js) served from this machine, the two by turns in one headless Chromium, each run
+// in a new tab of its own window with the cache off (a player's first visit: every file
+// downloaded). Prints one JSON object with every run's figures.
+//
+//   measure.js <site> <plain-dir> <chromium> <runs> <settle-s> <span-s> [<still-runs>]
+//
+// The first full frame, the same for both pages: from the navigation's start (the page's
+// time origin) to the frame that shows the scene whole. The scene is whole once the
+// document is parsed, every <img> in it is loaded and decoded, and a canvas, where the page
+// has one, has had its first paint (the game counts its paints in body[data-frames]). The
+// frame after the first animation frame in which that holds is the one that shows it: its
+// time is taken at the animation frame that follows, in the page.
+//
+// Idle: after the first frame and `settle` seconds, the CPU time of every process of the
+// Chromium (the browser, the tab's renderer, the GPU process and the utilities: the
+// compositor's and the display's work is done outside the renderer) over `span` seconds,
+// from the scheduler's account in /proc/PID/task/*/schedstat; beside it the renderer's main
+// thread by its own account (DevTools' Performance.getMetrics).
+'use strict';
+
+const fs = require('fs');
+const path = require('path');
+const { launch } = require('../../tests/e2e/web/chromium.js');
+const { serve } = require('../../tests/e2e/web/serve.js');
+
+const PROBE = `(() => {
+  if (location.protocol !== 'http:') return;
+  let resolve;
+  const done = new Promise((r) => { resolve = r; });
+  const state = { ready: null, frame: null };
+  window.__mjBench = { state, done };
+  const whole = () => {
+    if (document.readyState === 'loading') return false;
+    for (const img of document.images) if (!img.complete || img.naturalWidth === 0) return false;
+    return !document.querySelector('canvas') || Number(document.body.dataset.frames || 0) > 0;
+  };
+  let decoding = false;
+  const look = () => {
+    if (!decoding && whole()) {
+      decoding = true;
+      Promise.all([...document.images].map((i) => i.decode())).then(() => {
+        requestAnimationFrame(() => {
+          state.ready = performance.now();
+          requestAnimationFrame(() => { state.frame = performance.now(); resolve(state); });
+        });
+      }, (e) => resolve({ error: String(e) }));
+      return;
+    }
+    if (!decoding) requestAnimationFrame(look);
+  };
+  requestAnimationFrame(look);
+})();`;
+
+const QUIET_MS = 4000;
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// The processes under pid (itself included) by /proc's parent links.
+function tree(root) {
+  const parent = new Map();
+  for (const name of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${name}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      parent.set(Number(name), Number(fields[1]));
+    } catch (e) { /* ended meanwhile */ }
+  }
+  const all = new Set([root]);
+  let grown = true;
+  while (grown) {
+    grown = false;
+    for (const [pid, ppid] of parent) {
+      if (!all.has(pid) && all.has(ppid)) { all.add(pid); grown = true; }
+    }
+  }
+  return [...all];
+}
+
+function kind(pid) {
+  try {
+    // Chromium rewrites its children's command lines: the switches may be one string.
+    const line = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').replace(/\0/g, ' ');
+    const type = line.match(/--type=(\S+)/);
+    if (!type) return 'browser';
+    return { renderer: 'renderer', 'gpu-process': 'gpu', zygote: 'zygote' }[type[1]] || 'utility';
+  } catch (e) {
+    return 'ended';
+  }
+}
+
+// Nanoseconds on a CPU so far, per thread of each process of the tree, with its kind.
+function cpu(root) {
+  const threads = new Map();
+  for (const pid of tree(root)) {
+    const k = kind(pid);
+    let tids = [];
+    try { tids = fs.readdirSync(`/proc/${pid}/task`); } catch (e) { continue; }
+    for (const tid of tids) {
+      try {
+        const ns = Number(fs.readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ')[0]);
+        threads.set(`${pid}/${tid}`, { kind: k, ns });
+      } catch (e) { /* ended meanwhile */ }
+    }
+  }
+  return threads;
+}
+
+// The CPU time between two accounts, by kind; a thread begun meanwhile counts from nothing.
+function spent(before, after) {
+  const byKind = {};
+  for (const [id, { kind: k, ns }] of after) {
+    const from = before.has(id) ? before.get(id).ns : 0;
+    byKind[k] = (byKind[k] || 0) + (ns - from);
+  }
+  return byKind;
+}
+
+async function metrics(page) {
+  const { metrics: list } = await page.send('Performance.getMetrics');
+  return Object.fromEntries(list.map((m) => [m.name, m.value]));
+}
+
+async function once(browser, url, settle, span, withFiles) {
+  const page = await browser.newPage({ width: 1280, height: 900 });
+  try {
+    // Each run downloads every file, as a player's first visit does.
+    await page.send('Network.enable');
+    await page.send('Network.setCacheDisabled', { cacheDisabled: true });
+    await page.send('Performance.enable');
+    await page.send('Page.addScriptToEvaluateOnNewDocument', { source: PROBE });
+    await page.goto(url);
+    const frame = await Promise.race([
+      page.evaluate(() => window.__mjBench.done),
+      sleep(30000).then(() => ({ error: 'no first full frame within 30 s' })),
+    ]);
+    if (frame.error) throw new Error(`${url}: ${frame.error}`);
+    if (page.errors.length) throw new Error(`${url}: ${page.errors.join('; ')}`);
+    const phases = await page.evaluate(() => {
+      const nav = performance.getEntriesByType('navigation')[0];
+      const files = performance.getEntriesByType('resource');
+      return {
+        document: nav.responseEnd,
+        files: Math.max(nav.responseEnd, ...files.map((f) => f.responseEnd)),
+        load: nav.loadEventStart,
+        loaded: [location.pathname, ...files.map((f) => new URL(f.name).pathname)],
+      };
+    });
+    await sleep(settle * 1000);
+    const m0 = await metrics(page);
+    const c0 = cpu(browser.proc.pid);
+    const t0 = process.hrtime.bigint();
+    await sleep(span * 1000);
+    const c1 = cpu(browser.proc.pid);
+    const t1 = process.hrtime.bigint();
+    const m1 = await metrics(page);
+    const seconds = Number(t1 - t0) / 1e9;
+    const byKind = spent(c0, c1);
+    const main = {};
+    for (const name of ['TaskDuration', 'ScriptDuration', 'LayoutDuration', 'RecalcStyleDuration']) {
+      main[name] = (m1[name] - m0[name]) / seconds * 100;
+    }
+    return {
+      ready_ms: frame.ready,
+      frame_ms: frame.frame,
+      document_ms: phases.document,
+      files_ms: phases.files,
+      load_ms: phases.load,
+      loaded: withFiles ? phases.loaded : undefined,
+      idle_pct: Object.values(byKind).reduce((a, b) => a + b, 0) / 1e9 / seconds * 100,
+      idle_by_kind_pct: Object.fromEntries(Object.entries(byKind).map(([k, ns]) => [k, ns / 1e9 / seconds * 100])),
+      main_pct: main,
+    };
+  } finally {
+    await page.close();
+  }
+}
+
+async function main() {
+  const [site, plain, chromium, runsArg, settleArg, spanArg, stillArg] = process.argv.slice(2);
+  if (!spanArg) {
+    console.error('usage: measure.js <site> <plain-dir> <chromium> <runs> <settle-s> <span-s> [<still-runs>]');
+    process.exit(2);
+  }
+  const runs = Number(runsArg), settle = Number(settleArg), span = Number(spanArg);
+  const stillRuns = Number(stillArg || 0);
+  const { server, base } = await serve({ '/plain/': path.resolve(plain) + '/',
+                                         '/': path.resolve(site) + '/' });
+  const pages = { game: `${base}/`, plain: `${base}/plain/`, still: `${base}/plain/?still` };
+  const out = { runs: { game: [], plain: [], still: [] }, loaded: {} };
+  const browser = await launch(chromium, { throttle: true });
+  try {
+    // Chromium's own start keeps it busy for a few seconds after its first window shows.
+    await sleep(QUIET_MS);
+    // One round first, not counted: it brings the files into the page cache.
+    await once(browser, pages.plain, 0, 0.1, false);
+    await once(browser, pages.game, 0, 0.1, false);
+    for (let i = 0; i < runs; i++) {
+      // By turns, each page first every other round.
+      const order = i % 2 ? ['plain', 'game'] : ['game', 'plain'];
+      if (i < stillRuns) order.push('still');
+      for (const name of order) {
+        const r = await once(browser, pages[name], settle, span, out.loaded[name] === undefined);
+        if (r.loaded) out.loaded[name] = r.loaded;
+        delete r.loaded;
+        out.runs[name].push(r);
+      }
+    }
+    out.version = (await browser.send('Browser.getVersion')).product;
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  process.stdout.write(JSON.stringify(out) + '\n');
+}
+
+main().catch((e) => { console.error(`measure.js: ${e.message || e}`); process.exit(1); });
