@@ -21,9 +21,8 @@ EM_JS(int, mj_page_text_width, (const char* text), {
     return mjPage.textWidth(UTF8ToString(text));
 });
 EM_JS(int, mj_page_line_height, (), { return mjPage.lineHeight(); });
-EM_JS(int, mj_page_load_picture, (const unsigned char* bits, int width, int height,
-                                  int stripWidth, int premultiplied), {
-    return mjPage.loadPicture(HEAPU8, bits, width, height, stripWidth, premultiplied !== 0);
+EM_JS(int, mj_page_load_picture, (const unsigned char* rgba, int width, int height), {
+    return mjPage.loadPicture(HEAPU8, rgba, width, height);
 });
 EM_JS(int, mj_page_make_gauge, (int left, int top, int width, int height, int min, int max,
                                 int position), {
@@ -155,9 +154,8 @@ Extent MainWindow::LoadPicture(const TImage& image) {
     if (picture == nullptr) {
         throw ELayoutError("cannot load the picture " + image.Picture());
     }
-    pictures_[&image] =
-        mj_page_load_picture(picture->bits, picture->width, picture->height, picture->stripWidth,
-                             picture->pixels == stored::Pixels::Argb32Premultiplied ? 1 : 0);
+    // This build stores its pictures as the canvas takes them (mj_store's CANVAS form).
+    pictures_[&image] = mj_page_load_picture(picture->bits, picture->width, picture->height);
     return {picture->width, picture->height};
 }
 

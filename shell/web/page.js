@@ -139,31 +139,11 @@ const mjPage = (() => {
     setFontHeight(px) { fontHeight = px; useFont(); },
     textWidth(text) { return Math.ceil(ctx.measureText(text).width); },
     lineHeight() { return lineHeight; },
-    // The stored words are B, G, R, A bytes in vertical strips; a canvas takes R, G, B, A
-    // row by row, with straight alpha. Read and written a word at a time (both little-endian):
-    // a byte at a time, the background alone took a tenth of the page's start.
-    loadPicture(heap, bits, width, height, stripWidth, premultiplied) {
-      const out = new ImageData(width, height);
-      const src = new Uint32Array(heap.buffer, bits, width * height);
-      const dst = new Uint32Array(out.data.buffer);
-      let s = 0;
-      for (let x0 = 0; x0 < width; x0 += stripWidth) {
-        const sw = Math.min(stripWidth, width - x0);
-        for (let y = 0; y < height; y++) {
-          for (let x = 0, o = y * width + x0; x < sw; x++, s++, o++) {
-            const v = src[s];
-            const a = v >>> 24;
-            if (premultiplied && a !== 0 && a !== 255) {
-              const r = Math.round(((v >>> 16) & 255) * 255 / a);
-              const g = Math.round(((v >>> 8) & 255) * 255 / a);
-              const b = Math.round((v & 255) * 255 / a);
-              dst[o] = (a << 24) | (b << 16) | (g << 8) | r;
-            } else {
-              dst[o] = (v & 0xff00ff00) | ((v >>> 16) & 255) | ((v & 255) << 16);
-            }
-          }
-        }
-      }
+    // The program hands the pixels over as a canvas takes them (R, G, B, A row by row,
+    // straight alpha): the page copies them out of its memory as they are.
+    loadPicture(heap, rgba, width, height) {
+      const bytes = new Uint8ClampedArray(heap.buffer.slice(rgba, rgba + width * height * 4));
+      const out = new ImageData(bytes, width, height);
       const c = document.createElement('canvas');
       c.width = width;
       c.height = height;

@@ -10,6 +10,10 @@
 //       layout draws transparent is stored only keyed, by the game's own colour key
 //       (shell/colour_key.h), every other one as it is. EXTRA files (the icon) come along
 //       as they are. Without a layout, no picture at all. DEPFILE names what was read.
+//   mj_store pictures --canvas OUT.cpp DEPFILE [LAYOUT.json [EXTRA...]]
+//       The same pictures in the form a web page's canvas takes (the browser's build):
+//       bytes R, G, B, A row by row, one strip, straight alpha (Pixels::Argb32), so that the
+//       page makes its ImageData from a copy of them with no loop over the pixels.
 //   mj_store icon IN.png OUT.ico
 //       The icon for Windows: the picture itself and box-filtered smaller sizes, each a 32-bit
 //       bitmap with its alpha, which every version of Windows reads.
@@ -492,14 +496,36 @@ void WriteBytes(std::ostringstream& out, const std::string& bytes) {
     out << "\"";
 }
 
-std::string PicturesSource(const std::vector<Stored>& stored) {
+// The canvas's straight alpha from a premultiplied word, each colour c * 255 / a rounded half
+// up (a canvas's ImageData has no premultiplied form); opaque and fully transparent words as
+// they are.
+std::array<unsigned, 4> CanvasBytes(std::uint32_t p, bool premultiplied) {
+    const unsigned a = p >> 24;
+    std::array<unsigned, 4> rgba{(p >> 16) & 0xFFU, (p >> 8) & 0xFFU, p & 0xFFU, a};
+    if (premultiplied && a != 0 && a != 255) {
+        for (int k = 0; k < 3; ++k) {
+            rgba[k] = std::min(255U, (2 * 255 * rgba[k] + a) / (2 * a));
+        }
+    }
+    return rgba;
+}
+
+std::string PicturesSource(const std::vector<Stored>& stored, bool canvas) {
     std::ostringstream out;
     out << "// Made at build time by mj_store from the pictures in assets/; edit those instead.\n"
            "#include <cstring>\n\n#include \"shell/stored_pictures.h\"\n\nnamespace {\n\n";
     for (const Stored& s : stored) {
         const Image& img = s.image;
         std::string bytes;
-        for (int x = 0; x < img.width; x += s.stripWidth) {
+        if (canvas) {
+            const bool premultiplied = s.pixels == Pixels::Argb32Premultiplied;
+            for (const std::uint32_t p : img.pixels) {
+                for (const unsigned b : CanvasBytes(p, premultiplied)) {
+                    bytes.push_back(static_cast<char>(b));
+                }
+            }
+        }
+        for (int x = 0; !canvas && x < img.width; x += s.stripWidth) {
             const int w = std::min(s.stripWidth, img.width - x);
             for (int y = 0; y < img.height; ++y) {
                 for (int i = 0; i < w; ++i) {
@@ -522,12 +548,13 @@ std::string PicturesSource(const std::vector<Stored>& stored) {
     // An array cannot be empty: a build without pictures holds one unused entry.
     out << "const Picture kPictures[] = {\n";
     for (const Stored& s : stored) {
-        const char* pixels = s.pixels == Pixels::Rgb32    ? "Rgb32"
+        const char* pixels = canvas                       ? "Argb32"
+                             : s.pixels == Pixels::Rgb32  ? "Rgb32"
                              : s.pixels == Pixels::Argb32 ? "Argb32"
                                                           : "Argb32Premultiplied";
         out << "    {\"" << s.file << "\", Form::" << (s.keyed ? "Keyed" : "AsStored")
             << ", Pixels::" << pixels << ", " << s.image.width << ", " << s.image.height << ", "
-            << s.stripWidth << ", " << s.symbol << "},\n";
+            << (canvas ? s.image.width : s.stripWidth) << ", " << s.symbol << "},\n";
     }
     if (stored.empty()) {
         out << "    {\"\", Form::AsStored, Pixels::Rgb32, 0, 0, 1, nullptr},\n";
@@ -553,7 +580,7 @@ std::string DepPath(const std::string& path) {
 }
 
 void StorePictures(const std::string& out, const std::string& depfile,
-                   const std::vector<std::string>& inputs) {
+                   const std::vector<std::string>& inputs, bool canvas) {
     std::vector<Stored> stored;
     std::vector<std::string> read;
     if (!inputs.empty()) {
@@ -590,7 +617,7 @@ void StorePictures(const std::string& out, const std::string& depfile,
             read.push_back(inputs[i]);
         }
     }
-    WriteFile(out, PicturesSource(stored));
+    WriteFile(out, PicturesSource(stored, canvas));
     std::string deps = DepPath(out) + ":";
     for (const std::string& r : read) {
         deps += " \\\n  " + DepPath(r);
@@ -704,7 +731,7 @@ void StoreIcon(const std::string& in, const std::string& out) {
 
 int Usage() {
     std::fputs("usage: mj_store text IN OUT.cpp HEADER FUNCTION\n"
-               "       mj_store pictures OUT.cpp DEPFILE [LAYOUT.json [EXTRA...]]\n"
+               "       mj_store pictures [--canvas] OUT.cpp DEPFILE [LAYOUT.json [EXTRA...]]\n"
                "       mj_store icon IN.png OUT.ico\n",
                stderr);
     return 2;
@@ -717,8 +744,10 @@ int main(int argc, char** argv) {
     try {
         if (args.size() == 5 && args[0] == "text") {
             StoreText(args[1], args[2], args[3], args[4]);
+        } else if (args.size() >= 4 && args[0] == "pictures" && args[1] == "--canvas") {
+            StorePictures(args[2], args[3], {args.begin() + 4, args.end()}, true);
         } else if (args.size() >= 3 && args[0] == "pictures") {
-            StorePictures(args[1], args[2], {args.begin() + 3, args.end()});
+            StorePictures(args[1], args[2], {args.begin() + 3, args.end()}, false);
         } else if (args.size() == 3 && args[0] == "icon") {
             StoreIcon(args[1], args[2]);
         } else {
