@@ -45,6 +45,17 @@ EM_JS(void, mj_page_draw_picture, (int picture, int left, int top, int width, in
 EM_JS(void, mj_page_write_caption, (int left, int top, int width, int height, const char* text), {
     mjPage.writeCaption(left, top, width, height, UTF8ToString(text));
 });
+// A paint asked for while the program runs happens once it has returned to the page, before
+// the browser's next frame: a timer of 0 ms would run only after the frame the browser makes
+// when the start ends, and the scene would show a frame later.
+using PaintFunction = void (*)(void*);
+EM_JS(void, mj_page_paint_soon, (PaintFunction paint, void* data), {
+    runtimeKeepalivePush();
+    queueMicrotask(function() {
+        runtimeKeepalivePop();
+        callUserCallback(function() { dynCall_vi(paint, data); });
+    });
+});
 EM_JS(int, mj_page_client_width, (), { return mjPage.clientWidth(); });
 EM_JS(int, mj_page_client_height, (), { return mjPage.clientHeight(); });
 EM_JS(int, mj_page_bar_thickness, (), { return mjPage.barThickness(); });
@@ -177,7 +188,7 @@ void MainWindow::Repaint(const TRect& area) {
     dirty_ = Union(dirty_, area);
     if (!paintAsked_) {
         paintAsked_ = true;
-        emscripten_async_call(PaintLater, this, 0);
+        mj_page_paint_soon(PaintLater, this);
     }
 }
 

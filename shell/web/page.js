@@ -5,6 +5,12 @@
 var Module = {
   // The program's status when it ends, for whoever looks at the page.
   onExit: (status) => { document.body.dataset.exitStatus = String(status); },
+  // The program as index.html began compiling it, before this script and the loader came in.
+  instantiateWasm(imports, done) {
+    mjProgram.then((module) => WebAssembly.instantiate(module, imports)
+      .then((instance) => done(instance, module)));
+    return {};
+  },
 };
 
 const mjPage = (() => {
@@ -140,10 +146,10 @@ const mjPage = (() => {
     textWidth(text) { return Math.ceil(ctx.measureText(text).width); },
     lineHeight() { return lineHeight; },
     // The program hands the pixels over as a canvas takes them (R, G, B, A row by row,
-    // straight alpha): the page copies them out of its memory as they are.
+    // straight alpha): the canvas copies them straight out of the program's memory.
     loadPicture(heap, rgba, width, height) {
-      const bytes = new Uint8ClampedArray(heap.buffer.slice(rgba, rgba + width * height * 4));
-      const out = new ImageData(bytes, width, height);
+      const out = new ImageData(new Uint8ClampedArray(heap.buffer, rgba, width * height * 4),
+                                width, height);
       const c = document.createElement('canvas');
       c.width = width;
       c.height = height;
