@@ -8,7 +8,9 @@ var Module = {
   // The program as index.html began compiling it, before this script and the loader came in.
   instantiateWasm(imports, done) {
     mjProgram.then((module) => WebAssembly.instantiate(module, imports)
-      .then((instance) => done(instance, module)));
+      .then((instance) => done(instance, module)))
+      // A program that cannot be had is said on the page, not left as an empty one.
+      .catch((e) => mjPage.startFailed('monsterjagd', String((e && e.message) || e)));
     return {};
   },
 };
