@@ -124,16 +124,39 @@ bool MainWindow::KeyDown(const char* code, TShiftState held) {
         return false;
     }
     // While a box shows, keys are the box's: Enter, Esc and the space bar dismiss it.
-    if (boxShowing_) {
+    if (boxShowing_ && mj_page_box_open() != 0) {
         return false;
     }
-    const Word key = VirtualKeyOfCode(code);
-    if (ReachesTheRules(key, held)) {
-        scene_->RunHandler([&] { scene_->Form().KeyDown(key, held); });
+    if (boxShowing_ || !afterBox_.empty()) {
+        // The box is gone from the page but the program is not back from its wait yet: the
+        // key comes after the handler that showed the box, in its turn, as a key pressed
+        // after a desktop's message box closed does.
+        afterBox_.push_back([this, code = std::string(code), held] { HandleKey(code, held); });
+        return true;
     }
+    HandleKey(code, held);
     // Arrows, space and the page keys would scroll the page, Tab move the focus out of the
     // game, Alt and F10 open a menu: the page takes every key it is given.
     return true;
+}
+
+void MainWindow::HandleKey(const std::string& code, TShiftState held) {
+    const Word key = VirtualKeyOfCode(code.c_str());
+    if (ReachesTheRules(key, held)) {
+        scene_->RunHandler([&] { scene_->Form().KeyDown(key, held); });
+    }
+}
+
+void MainWindow::DeliverAfterBox(void* data) {
+    auto* self = static_cast<MainWindow*>(data);
+    while (!self->afterBox_.empty() && !self->closed_ && !self->boxShowing_) {
+        const std::function<void()> next = std::move(self->afterBox_.front());
+        self->afterBox_.pop_front();
+        next();
+    }
+    if (self->closed_) {
+        self->afterBox_.clear();
+    }
 }
 
 void MainWindow::Resized() {
@@ -143,9 +166,14 @@ void MainWindow::Resized() {
 }
 
 void MainWindow::CloseByCloseBox() {
-    if (!closed_ && !boxShowing_) {
-        Close();
+    if (closed_ || (boxShowing_ && mj_page_box_open() != 0)) {
+        return;
     }
+    if (boxShowing_ || !afterBox_.empty()) {
+        afterBox_.push_back([this] { Close(); });
+        return;
+    }
+    Close();
 }
 
 int MainWindow::ScreenDotsPerInch() {
@@ -251,6 +279,9 @@ void MainWindow::ShowBox(const std::string& text, bool error) {
         emscripten_sleep(BoxPollMilliseconds);
     }
     boxShowing_ = false;
+    if (!afterBox_.empty()) {
+        emscripten_async_call(DeliverAfterBox, this, 0);
+    }
 }
 
 void MainWindow::ShowLostBox(const std::string& text) { ShowBox(text, false); }

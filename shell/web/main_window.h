@@ -1,5 +1,7 @@
 #pragma once
 
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -42,6 +44,9 @@ public:
 private:
     // Paints what has been asked for since the last paint, in one go.
     static void PaintLater(void* self);
+    void HandleKey(const std::string& code, TShiftState held);
+    // Runs what came while a dismissed box's wait was ending, in order.
+    static void DeliverAfterBox(void* self);
     void ShowBox(const std::string& text, bool error);
 
     // WindowSystem
@@ -76,6 +81,9 @@ private:
     // The canvas's size: a canvas made larger or smaller starts blank.
     Extent canvas_{};
     bool boxShowing_ = false;
+    // Key-downs and the close box that came after the box left the page and before the
+    // program was back from its wait.
+    std::deque<std::function<void()>> afterBox_;
     bool closed_ = false;
     std::unique_ptr<SceneWindow> scene_;
 };

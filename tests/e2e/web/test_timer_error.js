@@ -4,7 +4,7 @@
 // once with the timer error, shown in the page's error box titled with the application's
 // title and the rules driver's error text; under it the monster walks on, and once it is
 // dismissed the game goes on as the rules driver says (the beam stuck at the width it had),
-// and the close box still ends it with status 0.
+// a key that comes at once after the box counted, and the close box still ends it with 0.
 //
 //   test_timer_error.js <site> <assets> <replay> <chromium> <the failing build's site>
 'use strict';
@@ -53,11 +53,14 @@ run(async () => {
     check(under.count === 0, `the scene under the error box is not the rules driver's ` +
           `${JSON.stringify(shot)}: ${under.count} pixels differ, ${JSON.stringify(under.first)}`);
 
-    await page.press('Enter');
-    await page.waitFor(() => !document.getElementById('box').open, undefined,
-                       'Enter to dismiss the error box');
-    // The game goes on: a key moves the figure and pins the stuck beam.
-    await page.press('ArrowRight');
+    // The game goes on: a key moves the figure and pins the stuck beam, even one that comes
+    // at once after the box went, before the program is back from waiting for it (the
+    // box's OK and the key in one turn of the page's event loop).
+    await page.evaluate(() => {
+      document.getElementById('box-ok').click();
+      document.dispatchEvent(new KeyboardEvent('keydown', { code: 'ArrowRight', key: 'ArrowRight',
+                                                            keyCode: 39, bubbles: true }));
+    });
     await waitFor(async () => ({ ok: (await shows(moved)).count === 0 }),
                   `the figure at ${moved.figure}, beam ${moved.beam}`, 5000);
     check(await page.evaluate(() => document.body.dataset.exitStatus) === undefined,
