@@ -71,16 +71,21 @@ def measure(site, quick):
     plain = os.path.join(os.path.dirname(os.path.abspath(site)), "bench", "plain")
     subprocess.run([node, os.path.join(HERE, "web", "plain.js"), os.path.join(ROOT, "assets"),
                     plain], check=True)
+    # The game's program with nothing of it run: what the first frame cannot go below.
+    alone = os.path.join(os.path.dirname(plain), "alone")
+    os.makedirs(alone, exist_ok=True)
+    shutil.copyfile(os.path.join(HERE, "web", "alone.html"), os.path.join(alone, "index.html"))
+    shutil.copyfile(os.path.join(site, "monsterjagd.wasm"), os.path.join(alone, "monsterjagd.wasm"))
     runs, still = (5, 2) if quick else (21, STILL_RUNS)
     began = time.monotonic()
     try:
         out = subprocess.run([node, os.path.join(HERE, "web", "measure.js"), site, plain,
-                              chromium, str(runs), str(SETTLE), str(SPAN), str(still)],
+                              chromium, str(runs), str(SETTLE), str(SPAN), str(still), alone],
                              check=True, stdout=subprocess.PIPE, timeout=1800).stdout
     except subprocess.CalledProcessError as e:
         raise Missing(f"the measurement in Chromium failed (status {e.returncode}, said above)")
     result = json.loads(out.decode().strip().splitlines()[-1])
-    roots = [("/plain/", plain + "/"), ("/", site + "/")]
+    roots = [("/plain/", plain + "/"), ("/alone/", alone + "/"), ("/", site + "/")]
     result["bytes"] = {name: downloads(loaded, roots) for name, loaded in result["loaded"].items()}
     result["chromium"] = chromium
     result["seconds"] = time.monotonic() - began
@@ -112,6 +117,12 @@ def add_rows(result, error, row, note, fmt):
         g, p = values("game", key), values("plain", key)
         note(label, "ms", fmt(g), fmt(p) + " plain",
              f"{statistics.median(g) - statistics.median(p):+.1f}", "(no bar: game - plain)")
+    alone = values("alone", "frame_ms")
+    if alone:
+        note("  the program alone: fetched, compiled, instantiated, none of it run", "ms",
+             fmt(alone), fmt(plain) + " plain",
+             f"{statistics.median(alone) / statistics.median(plain):.2f}",
+             "(no bar: alone/plain, the least a page carrying the program takes)")
 
     game, plain = values("game", "idle_pct"), values("plain", "idle_pct")
     g, p = statistics.median(game), statistics.median(plain)
@@ -160,4 +171,6 @@ def describe(result):
     return (f"browser: {len(runs['game'])} runs each of the game's site and the plain page, by "
             f"turns, in one headless {result.get('version', 'Chromium')} (a new tab a run, "
             f"nothing cached), served from this machine; idle over {SPAN:.0f} s from "
-            f"{SETTLE:.0f} s after the first frame; the page standing still {len(runs['still'])} runs")
+            f"{SETTLE:.0f} s after the first frame; the page standing still {len(runs['still'])} runs"
+            + (f"; the program alone {len(runs['alone'])} runs, by turns with them"
+               if runs.get("alone") else ""))

@@ -4,7 +4,11 @@
 // in a new tab of its own window with the cache off (a player's first visit: every file
 // downloaded). Prints one JSON object with every run's figures.
 //
-//   measure.js <site> <plain-dir> <chromium> <runs> <settle-s> <span-s> [<still-runs>]
+//   measure.js <site> <plain-dir> <chromium> <runs> <settle-s> <span-s> [<still-runs> [<alone-dir>]]
+//
+// <alone-dir>, where given, is a third page measured by turns with the two for its first
+// frame only: the game's program fetched, compiled and instantiated, none of it run
+// (alone.html beside the site's monsterjagd.wasm), the least a page carrying it can take.
 //
 // The first full frame, the same for both pages: from the navigation's start (the page's
 // time origin) to the frame that shows the scene whole. The scene is whole once the
@@ -178,17 +182,20 @@ async function once(browser, url, settle, span, withFiles) {
 }
 
 async function main() {
-  const [site, plain, chromium, runsArg, settleArg, spanArg, stillArg] = process.argv.slice(2);
+  const [site, plain, chromium, runsArg, settleArg, spanArg, stillArg, alone] = process.argv.slice(2);
   if (!spanArg) {
-    console.error('usage: measure.js <site> <plain-dir> <chromium> <runs> <settle-s> <span-s> [<still-runs>]');
+    console.error('usage: measure.js <site> <plain-dir> <chromium> <runs> <settle-s> <span-s> [<still-runs> [<alone-dir>]]');
     process.exit(2);
   }
   const runs = Number(runsArg), settle = Number(settleArg), span = Number(spanArg);
   const stillRuns = Number(stillArg || 0);
-  const { server, base } = await serve({ '/plain/': path.resolve(plain) + '/',
-                                         '/': path.resolve(site) + '/' });
-  const pages = { game: `${base}/`, plain: `${base}/plain/`, still: `${base}/plain/?still` };
-  const out = { runs: { game: [], plain: [], still: [] }, loaded: {} };
+  const roots = { '/plain/': path.resolve(plain) + '/' };
+  if (alone) roots['/alone/'] = path.resolve(alone) + '/';
+  roots['/'] = path.resolve(site) + '/';
+  const { server, base } = await serve(roots);
+  const pages = { game: `${base}/`, plain: `${base}/plain/`, still: `${base}/plain/?still`,
+                  alone: `${base}/alone/` };
+  const out = { runs: { game: [], plain: [], still: [], alone: [] }, loaded: {} };
   const browser = await launch(chromium, { throttle: true });
   try {
     // Chromium's own start keeps it busy for a few seconds after its first window shows.
@@ -196,12 +203,16 @@ async function main() {
     // One round first, not counted: it brings the files into the page cache.
     await once(browser, pages.plain, 0, 0.1, false);
     await once(browser, pages.game, 0, 0.1, false);
+    if (alone) await once(browser, pages.alone, 0, 0.1, false);
     for (let i = 0; i < runs; i++) {
       // By turns, each page first every other round.
       const order = i % 2 ? ['plain', 'game'] : ['game', 'plain'];
+      if (alone) order.splice(i % 3, 0, 'alone');
       if (i < stillRuns) order.push('still');
       for (const name of order) {
-        const r = await once(browser, pages[name], settle, span, out.loaded[name] === undefined);
+        const idle = name !== 'alone';
+        const r = await once(browser, pages[name], idle ? settle : 0, idle ? span : 0.1,
+                             out.loaded[name] === undefined);
         if (r.loaded) out.loaded[name] = r.loaded;
         delete r.loaded;
         out.runs[name].push(r);
