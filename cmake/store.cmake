@@ -6,11 +6,11 @@
 #   mj_store(TEXT <target> <file> HEADER <header> FUNCTION <function>)
 #       adds to <target> a source defining <function> (qualified, declared in <header>),
 #       which returns <file>'s bytes.
-#   mj_store(PICTURES <library> [CANVAS] [LAYOUT <layout.json>] [EXTRA <picture>...])
+#   mj_store(PICTURES <library> [PNG] [LAYOUT <layout.json>] [EXTRA <picture>...])
 #       makes <library>, holding shell/stored_pictures.h's table: every picture the layout
 #       shows (found beside it), as the layout draws it, and the EXTRA ones as they are.
-#       Without a layout it holds none: a build without its pictures. CANVAS stores them as
-#       a web page's canvas takes them (R, G, B, A bytes row by row, straight alpha).
+#       Without a layout it holds none: a build without its pictures. PNG stores them as PNG
+#       files' bytes, for a window system that decodes them itself (the browser's).
 #   mj_store(ICON <out.ico> <picture.png>)
 #       makes the Windows icon <out.ico>.
 #
@@ -54,7 +54,7 @@ function(mj_store kind)
       VERBATIM)
     target_sources(${target} PRIVATE ${output})
   elseif(kind STREQUAL "PICTURES")
-    cmake_parse_arguments(PARSE_ARGV 1 arg "CANVAS" "LAYOUT" "EXTRA")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "PNG" "LAYOUT" "EXTRA")
     list(GET arg_UNPARSED_ARGUMENTS 0 library)
     set(output ${CMAKE_CURRENT_BINARY_DIR}/${library}.cpp)
     set(inputs "")
@@ -68,14 +68,14 @@ function(mj_store kind)
     elseif(arg_EXTRA)
       message(FATAL_ERROR "mj_store(PICTURES ${library}): EXTRA pictures need a LAYOUT")
     endif()
-    set(canvas "")
-    if(arg_CANVAS)
-      set(canvas --canvas)
+    set(form "")
+    if(arg_PNG)
+      set(form --png)
     endif()
     # The pictures themselves are the tool's to find in the layout: it names them in the
     # depfile, so a changed picture stores them again.
     add_custom_command(OUTPUT ${output}
-      COMMAND ${MJ_STORE} pictures ${canvas} ${output} ${output}.d ${inputs}
+      COMMAND ${MJ_STORE} pictures ${form} ${output} ${output}.d ${inputs}
       DEPENDS ${MJ_STORE_DEPENDS} ${inputs}
       DEPFILE ${output}.d
       COMMENT "Storing the pictures as ready pixels (${library})"

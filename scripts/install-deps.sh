@@ -15,8 +15,10 @@ set -euo pipefail
 
 use=${1:-play}
 
+# every build makes mj_store, which compresses the browser's pictures with zlib
+store=(zlib1g-dev)
 play=(
-  g++ cmake ninja-build make pkg-config
+  g++ cmake ninja-build make pkg-config "${store[@]}"
   # the stored layout is read with nlohmann's JSON library, header-only
   nlohmann-json3-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
@@ -35,10 +37,10 @@ clang=(clang)
 # the Windows build: MinGW-w64's compiler with POSIX threads (std::thread and friends),
 # GoogleTest's sources to build the tests with it, NSIS for the installer, Python for the
 # icon packed at build time
-windows=(cmake ninja-build make g++-mingw-w64-x86-64-posix googletest nsis python3)
+windows=(cmake ninja-build make "${store[@]}" g++-mingw-w64-x86-64-posix googletest nsis python3)
 # the browser's build: Debian's emscripten with its clang and node, GoogleTest's sources to
 # build the tests with it
-web=(cmake ninja-build make emscripten nodejs googletest nlohmann-json3-dev)
+web=(cmake ninja-build make "${store[@]}" emscripten nodejs googletest nlohmann-json3-dev)
 # running the Windows build's tests: Wine, and the fonts its window frames are drawn with
 wine=(wine wine64 fonts-wine)
 # the Debian package: CPack asks dpkg-shlibdeps for Depends and file which files are programs;
@@ -51,7 +53,7 @@ case "$use" in
   web) packages=("${web[@]}") ;;
   package) packages=("${play[@]}" "${package[@]}") ;;
   bench) packages=("${play[@]}" "${headless[@]}" "${bus[@]}" "${windows[@]}" "${wine[@]}" "${web[@]}" chromium) ;;
-  fuzz) packages=(cmake ninja-build make nlohmann-json3-dev "${clang[@]}") ;;
+  fuzz) packages=(cmake ninja-build make "${store[@]}" nlohmann-json3-dev "${clang[@]}") ;;
   test)
     packages=(
       "${play[@]}" "${headless[@]}" "${clang[@]}"

@@ -23,6 +23,8 @@ enum class Pixels {
     Rgb32,               // opaque, alpha 0xFF (Qt: QImage::Format_RGB32)
     Argb32,              // straight alpha (QImage::Format_ARGB32)
     Argb32Premultiplied, // colour multiplied by alpha (QImage::Format_ARGB32_Premultiplied)
+    Png,                 // not words: a PNG file's bytes, straight alpha, for a window system
+                         // that decodes pictures itself (a browser, off its main thread)
 };
 
 // The pixels are stored in vertical strips of `stripWidth` columns (the last one may be

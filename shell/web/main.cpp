@@ -97,6 +97,7 @@ EMSCRIPTEN_KEEPALIVE void mj_close_box() {
 } // extern "C"
 
 int main() {
+    mj::web::DecodeStoredPictures();
     char* file = mj_page_program_file();
     const std::string title = mj::ApplicationTitle(file, mj::LowerCaseLatin1, mj::PathStyle::Posix);
     std::free(file);

@@ -21,8 +21,8 @@ EM_JS(int, mj_page_text_width, (const char* text), {
     return mjPage.textWidth(UTF8ToString(text));
 });
 EM_JS(int, mj_page_line_height, (), { return mjPage.lineHeight(); });
-EM_JS(int, mj_page_load_picture, (const unsigned char* rgba, int width, int height), {
-    return mjPage.loadPicture(HEAPU8, rgba, width, height);
+EM_JS(int, mj_page_load_picture, (const unsigned char* png, int width, int height), {
+    return mjPage.loadPicture(HEAPU8, png, width, height);
 });
 EM_JS(int, mj_page_make_gauge, (int left, int top, int width, int height, int min, int max,
                                 int position), {
@@ -47,11 +47,12 @@ EM_JS(void, mj_page_write_caption, (int left, int top, int width, int height, co
 });
 // A paint asked for while the program runs happens once it has returned to the page, before
 // the browser's next frame: a timer of 0 ms would run only after the frame the browser makes
-// when the start ends, and the scene would show a frame later.
+// when the start ends, and the scene would show a frame later. At the start it waits until
+// the browser has decoded the pictures.
 using PaintFunction = void (*)(void*);
 EM_JS(void, mj_page_paint_soon, (PaintFunction paint, void* data), {
     runtimeKeepalivePush();
-    queueMicrotask(function() {
+    mjPage.soon(function() {
         runtimeKeepalivePop();
         callUserCallback(function() { dynCall_vi(paint, data); });
     });
@@ -96,6 +97,15 @@ TRect Union(const TRect& a, const TRect& b) {
 constexpr int BoxPollMilliseconds = 10;
 
 } // namespace
+
+void DecodeStoredPictures() {
+    for (std::size_t i = 0; i < stored::kPictureCount; ++i) {
+        const stored::Picture& picture = stored::kPictures[i];
+        if (picture.pixels == stored::Pixels::Png) {
+            mj_page_load_picture(picture.bits, picture.width, picture.height);
+        }
+    }
+}
 
 MainWindow::MainWindow(const Layout& layout, std::string title)
     : title_(std::move(title)),
@@ -193,7 +203,8 @@ Extent MainWindow::LoadPicture(const TImage& image) {
     if (picture == nullptr) {
         throw ELayoutError("cannot load the picture " + image.Picture());
     }
-    // This build stores its pictures as the canvas takes them (mj_store's CANVAS form).
+    // This build stores its pictures as PNG files (mj_store's PNG form), which the page has
+    // the browser decode.
     pictures_[&image] = mj_page_load_picture(picture->bits, picture->width, picture->height);
     return {picture->width, picture->height};
 }

@@ -14,6 +14,10 @@
 
 namespace mj::web {
 
+// Hands every picture the program carries to the page to decode, which the browser does off
+// the page's main thread while the program goes on starting; the window loads them later.
+void DecodeStoredPictures();
+
 // The game's main window `Form1` of class TForm1: the scene's window
 // (shell/scene_window.h) carried out in the page: a frame of its own drawn in the page, the
 // scene in a canvas, the browser's progress bars as the gauges and a modal <dialog> for the

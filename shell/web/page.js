@@ -29,6 +29,18 @@ const mjPage = (() => {
   let ascent = 0;
   let lineHeight = 0;
   const pictures = [];
+  const decoding = [];
+  const byAddress = new Map(); // picture by where its bytes are: each is decoded once
+  // A browser's image decoder works on threads of its own, with no turn of the page's main
+  // thread, which the program's start keeps busy, before it is done; where a browser has
+  // none, its bitmaps. Either way the canvas gets a bitmap, which it draws the soonest.
+  const options = { premultiplyAlpha: 'premultiply', colorSpaceConversion: 'none' };
+  const decode = (bytes) => (typeof ImageDecoder === 'function'
+    ? new ImageDecoder({ data: bytes, type: 'image/png', ...options }).decode()
+      .then(({ image }) => createImageBitmap(image).finally(() => image.close()))
+    : createImageBitmap(new Blob([bytes], { type: 'image/png' }), options));
+  let waiting = null; // the paints asked for while pictures were decoding, in their order
+  let queued = 0;
   const gauges = [];
   const state = { h: { max: 0, extent: 0, pos: 0 }, v: { max: 0, extent: 0, pos: 0 } };
   let stored = null; // where the window belongs when the page has room
@@ -151,17 +163,44 @@ const mjPage = (() => {
     setFontHeight(px) { fontHeight = px; useFont(); },
     textWidth(text) { return Math.ceil(ctx.measureText(text).width); },
     lineHeight() { return lineHeight; },
-    // The program hands the pixels over as a canvas takes them (R, G, B, A row by row,
-    // straight alpha): the canvas copies them straight out of the program's memory.
-    loadPicture(heap, rgba, width, height) {
-      const out = new ImageData(new Uint8ClampedArray(heap.buffer, rgba, width * height * 4),
-                                width, height);
-      const c = document.createElement('canvas');
-      c.width = width;
-      c.height = height;
-      c.getContext('2d').putImageData(out, 0, 0);
-      pictures.push(c);
-      return pictures.length - 1;
+    // The program hands each picture over as a PNG file's bytes in its memory, all of them
+    // as it starts (DecodeStoredPictures) and each again when its window loads it; the
+    // browser decodes them meanwhile, and the first paint waits for them (soon()).
+    loadPicture(heap, png, width, height) {
+      if (byAddress.has(png)) return byAddress.get(png);
+      const view = new DataView(heap.buffer);
+      let end = png + 8;
+      for (let last = false; !last; end += 12 + view.getUint32(end)) {
+        last = view.getUint32(end + 4) === 0x49454e44; // IEND
+      }
+      const i = pictures.length;
+      pictures.push(null);
+      byAddress.set(png, i);
+      decoding.push(decode(heap.slice(png, end)).then((bitmap) => {
+        if (bitmap.width !== width || bitmap.height !== height) {
+          throw new Error(`picture ${i}: ${bitmap.width}x${bitmap.height}, not ${width}x${height}`);
+        }
+        pictures[i] = bitmap;
+      })
+        // A picture that cannot be had is said, and the scene painted without it.
+        .catch((e) => queueMicrotask(() => { throw e; })));
+      return i;
+    },
+    // Runs f once the program has returned to the page and every picture is decoded, the
+    // paints asked for meanwhile in their order.
+    soon(f) {
+      if (decoding.length > 0) {
+        const all = Promise.all(decoding.splice(0));
+        waiting = waiting ? waiting.then(() => all) : all;
+      }
+      if (!waiting) {
+        queueMicrotask(f);
+        return;
+      }
+      queued++;
+      waiting = waiting.then(f).catch((e) => queueMicrotask(() => { throw e; })).then(() => {
+        if (--queued === 0) waiting = null;
+      });
     },
     makeGauge(left, top, width, height, min, max, position) {
       const g = document.createElement('progress');
@@ -193,6 +232,7 @@ const mjPage = (() => {
       ctx.fillRect(left, top, width, height);
     },
     drawPicture(i, left, top, width, height) {
+      if (!pictures[i]) return;
       ctx.imageSmoothingEnabled = false;
       ctx.drawImage(pictures[i], 0, 0, width, height, left, top, width, height);
     },

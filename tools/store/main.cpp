@@ -10,15 +10,18 @@
 //       layout draws transparent is stored only keyed, by the game's own colour key
 //       (shell/colour_key.h), every other one as it is. EXTRA files (the icon) come along
 //       as they are. Without a layout, no picture at all. DEPFILE names what was read.
-//   mj_store pictures --canvas OUT.cpp DEPFILE [LAYOUT.json [EXTRA...]]
-//       The same pictures in the form a web page's canvas takes (the browser's build):
-//       bytes R, G, B, A row by row, one strip, straight alpha (Pixels::Argb32), so that the
-//       page makes its ImageData from a copy of them with no loop over the pixels.
+//   mj_store pictures --png OUT.cpp DEPFILE [LAYOUT.json [EXTRA...]]
+//       The same pictures as PNG files (Pixels::Png; the browser's build): a page decodes
+//       them off its main thread, and a program of compressed pictures is an eighth of the
+//       size to download and instantiate. RGB where every pixel is opaque, else RGBA with
+//       straight alpha.
 //   mj_store icon IN.png OUT.ico
 //       The icon for Windows: the picture itself and box-filtered smaller sizes, each a 32-bit
 //       bitmap with its alpha, which every version of Windows reads.
 //
 // Pictures: BMP of 24 bits a pixel, PNG of 8 bits a channel (RGB or RGBA, not interlaced).
+
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -496,10 +499,9 @@ void WriteBytes(std::ostringstream& out, const std::string& bytes) {
     out << "\"";
 }
 
-// The canvas's straight alpha from a premultiplied word, each colour c * 255 / a rounded half
-// up (a canvas's ImageData has no premultiplied form); opaque and fully transparent words as
-// they are.
-std::array<unsigned, 4> CanvasBytes(std::uint32_t p, bool premultiplied) {
+// Straight alpha from a premultiplied word, each colour c * 255 / a rounded half up (PNG has
+// no premultiplied form); opaque and fully transparent words as they are.
+std::array<unsigned, 4> StraightBytes(std::uint32_t p, bool premultiplied) {
     const unsigned a = p >> 24;
     std::array<unsigned, 4> rgba{(p >> 16) & 0xFFU, (p >> 8) & 0xFFU, p & 0xFFU, a};
     if (premultiplied && a != 0 && a != 255) {
@@ -510,22 +512,66 @@ std::array<unsigned, 4> CanvasBytes(std::uint32_t p, bool premultiplied) {
     return rgba;
 }
 
-std::string PicturesSource(const std::vector<Stored>& stored, bool canvas) {
+void PutBig32(std::string& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out.push_back(static_cast<char>((v >> shift) & 0xFFU));
+    }
+}
+
+void PutChunk(std::string& png, const char* type, const std::string& data) {
+    PutBig32(png, static_cast<std::uint32_t>(data.size()));
+    const std::string body = type + data;
+    png += body;
+    PutBig32(png, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()),
+                                                   static_cast<uInt>(body.size()))));
+}
+
+// A PNG of 8 bits a channel, its rows unfiltered and compressed at zlib's best: the tiled
+// earth and the flat colours of these pictures compress best so (each of PNG's filters, and
+// the usual rule of thumb choosing one a row, came out larger for every one of them).
+std::string EncodePng(const Image& img, bool premultiplied) {
+    const bool opaque = std::all_of(img.pixels.begin(), img.pixels.end(),
+                                    [](std::uint32_t p) { return (p >> 24) == 0xFFU; });
+    const int channels = opaque ? 3 : 4;
+    std::vector<unsigned char> rows;
+    rows.reserve((static_cast<std::size_t>(img.width) * channels + 1) *
+                 static_cast<std::size_t>(img.height));
+    for (std::size_t i = 0; i < img.pixels.size(); ++i) {
+        if (i % static_cast<std::size_t>(img.width) == 0) {
+            rows.push_back(0); // the row's filter: none
+        }
+        const auto rgba = StraightBytes(img.pixels[i], premultiplied);
+        rows.insert(rows.end(), rgba.begin(), rgba.begin() + channels);
+    }
+    uLongf size = compressBound(static_cast<uLong>(rows.size()));
+    std::string idat(size, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(idat.data()), &size, rows.data(),
+                  static_cast<uLong>(rows.size()), Z_BEST_COMPRESSION) != Z_OK) {
+        throw Failure("cannot compress a picture");
+    }
+    idat.resize(size);
+    std::string header;
+    PutBig32(header, static_cast<std::uint32_t>(img.width));
+    PutBig32(header, static_cast<std::uint32_t>(img.height));
+    header += std::string{'\x08', static_cast<char>(opaque ? 2 : 6), '\0', '\0', '\0'};
+    std::string png = "\x89PNG\r\n\x1a\n";
+    PutChunk(png, "IHDR", header);
+    PutChunk(png, "IDAT", idat);
+    PutChunk(png, "IEND", "");
+    return png;
+}
+
+std::string PicturesSource(const std::vector<Stored>& stored, bool png) {
     std::ostringstream out;
     out << "// Made at build time by mj_store from the pictures in assets/; edit those instead.\n"
            "#include <cstring>\n\n#include \"shell/stored_pictures.h\"\n\nnamespace {\n\n";
     for (const Stored& s : stored) {
         const Image& img = s.image;
         std::string bytes;
-        if (canvas) {
-            const bool premultiplied = s.pixels == Pixels::Argb32Premultiplied;
-            for (const std::uint32_t p : img.pixels) {
-                for (const unsigned b : CanvasBytes(p, premultiplied)) {
-                    bytes.push_back(static_cast<char>(b));
-                }
-            }
+        if (png) {
+            bytes = EncodePng(img, s.pixels == Pixels::Argb32Premultiplied);
         }
-        for (int x = 0; !canvas && x < img.width; x += s.stripWidth) {
+        for (int x = 0; !png && x < img.width; x += s.stripWidth) {
             const int w = std::min(s.stripWidth, img.width - x);
             for (int y = 0; y < img.height; ++y) {
                 for (int i = 0; i < w; ++i) {
@@ -548,13 +594,13 @@ std::string PicturesSource(const std::vector<Stored>& stored, bool canvas) {
     // An array cannot be empty: a build without pictures holds one unused entry.
     out << "const Picture kPictures[] = {\n";
     for (const Stored& s : stored) {
-        const char* pixels = canvas                       ? "Argb32"
+        const char* pixels = png                          ? "Png"
                              : s.pixels == Pixels::Rgb32  ? "Rgb32"
                              : s.pixels == Pixels::Argb32 ? "Argb32"
                                                           : "Argb32Premultiplied";
         out << "    {\"" << s.file << "\", Form::" << (s.keyed ? "Keyed" : "AsStored")
             << ", Pixels::" << pixels << ", " << s.image.width << ", " << s.image.height << ", "
-            << (canvas ? s.image.width : s.stripWidth) << ", " << s.symbol << "},\n";
+            << (png ? s.image.width : s.stripWidth) << ", " << s.symbol << "},\n";
     }
     if (stored.empty()) {
         out << "    {\"\", Form::AsStored, Pixels::Rgb32, 0, 0, 1, nullptr},\n";
@@ -580,7 +626,7 @@ std::string DepPath(const std::string& path) {
 }
 
 void StorePictures(const std::string& out, const std::string& depfile,
-                   const std::vector<std::string>& inputs, bool canvas) {
+                   const std::vector<std::string>& inputs, bool png) {
     std::vector<Stored> stored;
     std::vector<std::string> read;
     if (!inputs.empty()) {
@@ -617,7 +663,7 @@ void StorePictures(const std::string& out, const std::string& depfile,
             read.push_back(inputs[i]);
         }
     }
-    WriteFile(out, PicturesSource(stored, canvas));
+    WriteFile(out, PicturesSource(stored, png));
     std::string deps = DepPath(out) + ":";
     for (const std::string& r : read) {
         deps += " \\\n  " + DepPath(r);
@@ -731,7 +777,7 @@ void StoreIcon(const std::string& in, const std::string& out) {
 
 int Usage() {
     std::fputs("usage: mj_store text IN OUT.cpp HEADER FUNCTION\n"
-               "       mj_store pictures [--canvas] OUT.cpp DEPFILE [LAYOUT.json [EXTRA...]]\n"
+               "       mj_store pictures [--png] OUT.cpp DEPFILE [LAYOUT.json [EXTRA...]]\n"
                "       mj_store icon IN.png OUT.ico\n",
                stderr);
     return 2;
@@ -744,7 +790,7 @@ int main(int argc, char** argv) {
     try {
         if (args.size() == 5 && args[0] == "text") {
             StoreText(args[1], args[2], args[3], args[4]);
-        } else if (args.size() >= 4 && args[0] == "pictures" && args[1] == "--canvas") {
+        } else if (args.size() >= 4 && args[0] == "pictures" && args[1] == "--png") {
             StorePictures(args[2], args[3], {args.begin() + 4, args.end()}, true);
         } else if (args.size() >= 3 && args[0] == "pictures") {
             StorePictures(args[1], args[2], {args.begin() + 3, args.end()}, false);

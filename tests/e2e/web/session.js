@@ -73,9 +73,10 @@ function outcomesAt(replay, inputs, left, vk) {
 
 // Serves the site (and assets/ for the lab), starts Chromium, opens the game's page and
 // waits for its first frame. options: viewport, scale (device pixels per CSS pixel), throttle
-// (see chromium.js), query (appended to the page's address).
+// (see chromium.js), query (appended to the page's address), before (a script run in the
+// page before any of its own).
 async function start({ site, assets, chromium }, options = {}) {
-  const { width = 1280, height = 900, throttle = false, query = '', scale = 1 } = options;
+  const { width = 1280, height = 900, throttle = false, query = '', scale = 1, before } = options;
   const { server, base } = await serve({ '/assets/': path.resolve(assets) + '/',
                                          '/': path.resolve(site) + '/' });
   const browser = await launch(chromium, { throttle });
@@ -88,6 +89,7 @@ async function start({ site, assets, chromium }, options = {}) {
     await lab.addScript(path.join(__dirname, 'compose.js'));
     await lab.evaluate((b) => mjLab.load(b), `${base}/assets`);
     const page = await browser.newPage({ width, height, scale });
+    if (before) await page.send('Page.addScriptToEvaluateOnNewDocument', { source: before });
     await page.goto(`${base}/${query}`);
     await page.waitFor(() => Number(document.body.dataset.frames || 0) > 0, undefined,
                        'the first frame', 20000);

@@ -4,18 +4,26 @@
 // arrows moving the figure where the rules driver (`replay`) puts it, and the space bar
 // showing the beam. Keys go through the browser's input pipeline, pictures are screenshots.
 //
-//   test_page.js <site> <assets> <replay> <chromium>
+//   test_page.js <site> <assets> <replay> <chromium> [bitmaps]
+//
+// With `bitmaps` the page has no ImageDecoder, as some browsers have none, and decodes its
+// pictures as bitmaps instead.
 'use strict';
 
 const { check, waitFor, statesAfter, start, run } = require('./session.js');
-const [site, assets, replay, chromium] = process.argv.slice(2);
+const [site, assets, replay, chromium, how] = process.argv.slice(2);
 
 // The layout's labels: their text is the browser's fonts' to draw.
 const LABELS = [[40, 0, 60, 16], [264, 0, 80, 16], [96, 664, 60, 16]];
 
 run(async () => {
-  const s = await start({ site, assets, chromium });
+  const s = await start({ site, assets, chromium },
+                        how === 'bitmaps' ? { before: 'delete window.ImageDecoder;' } : {});
   try {
+    if (how === 'bitmaps') {
+      check(await s.page.evaluate(() => typeof ImageDecoder) === 'undefined',
+            'the page still has an ImageDecoder');
+    }
     const { page, lab, client, grab } = s;
     check(page.errors.length === 0, `the page raised: ${page.errors}`);
     const title = await page.evaluate(() => document.title);
