@@ -30,6 +30,8 @@ QImage::Format FormatOf(mj::stored::Pixels pixels) {
         return QImage::Format_ARGB32;
     case mj::stored::Pixels::Argb32Premultiplied:
         break;
+    case mj::stored::Pixels::Png: // not words: refused where the picture is found
+        return QImage::Format_Invalid;
     }
     return QImage::Format_ARGB32_Premultiplied;
 }
@@ -40,8 +42,8 @@ class Picture final : public QWidget {
 public:
     Picture(const char* file, mj::stored::Form form, QPoint at, QWidget* parent) : QWidget(parent) {
         const mj::stored::Picture* p = mj::stored::Find(file, form);
-        if (p == nullptr) {
-            std::fprintf(stderr, "mj_bench_scene: no built-in picture %s\n", file);
+        if (p == nullptr || p->pixels == mj::stored::Pixels::Png) {
+            std::fprintf(stderr, "mj_bench_scene: no built-in picture %s to draw from\n", file);
             std::exit(1);
         }
         const unsigned char* bits = p->bits;

@@ -22,6 +22,8 @@ QImage::Format FormatOf(stored::Pixels pixels) {
         return QImage::Format_ARGB32;
     case stored::Pixels::Argb32Premultiplied:
         break;
+    case stored::Pixels::Png: // not words: StoredPicture takes none of them
+        return QImage::Format_Invalid;
     }
     return QImage::Format_ARGB32_Premultiplied;
 }
@@ -65,6 +67,10 @@ PictureStrips StoredPicture(const std::string& file, bool keyed) {
         // Keyed at run time when the build stored it only as it is.
         const PictureStrips plain = keyed ? StoredPicture(file, false) : PictureStrips();
         return plain.IsNull() ? PictureStrips() : PictureStrips(KeyedOnBottomLeft(plain.Whole()));
+    }
+    if (p->pixels == stored::Pixels::Png) {
+        // The browser's form; this build stores its pictures as words to draw from.
+        return PictureStrips();
     }
     PictureStrips picture;
     picture.size_ = QSize(p->width, p->height);
