@@ -15,10 +15,11 @@ set -euo pipefail
 
 use=${1:-play}
 
-# every build makes mj_store, which compresses the browser's pictures with zlib
-store=(zlib1g-dev)
+# every build makes mj_store with the build machine's own compiler, a cross build too; it
+# compresses the browser's pictures with zlib
+store=(g++ zlib1g-dev)
 play=(
-  g++ cmake ninja-build make pkg-config "${store[@]}"
+  cmake ninja-build make pkg-config "${store[@]}"
   # the stored layout is read with nlohmann's JSON library, header-only
   nlohmann-json3-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev
