@@ -97,7 +97,11 @@ EMSCRIPTEN_KEEPALIVE void mj_close_box() {
 } // extern "C"
 
 int main() {
+    // A moment back to the page, before anything of the game is made, lets the browser's
+    // decoder begin on the pictures: the rest of the start holds the page's main thread,
+    // which the decoding needs a turn of on its way, until the first paint.
     mj::web::DecodeStoredPictures();
+    emscripten_sleep(0);
     char* file = mj_page_program_file();
     const std::string title = mj::ApplicationTitle(file, mj::LowerCaseLatin1, mj::PathStyle::Posix);
     std::free(file);
@@ -107,7 +111,8 @@ int main() {
     } catch (const std::exception& e) {
         // Only a broken build gets here: the layout or a picture is missing from it.
         mj_page_show_start_error(title.c_str(), e.what());
-        return 1;
+        // main has given the page its turn already, so its own return would reach no one.
+        emscripten_force_exit(1);
     }
     window->AfterClose = End;
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, OnKeyDown);
