@@ -31,9 +31,10 @@ const mjPage = (() => {
   const pictures = [];
   const decoding = [];
   const byAddress = new Map(); // picture by where its bytes are: each is decoded once
-  // A browser's image decoder works on threads of its own, with no turn of the page's main
-  // thread, which the program's start keeps busy, before it is done; where a browser has
-  // none, its bitmaps. Either way the canvas gets a bitmap, which it draws the soonest.
+  // A browser's image decoder works on threads of its own and needs the page's main thread
+  // only for a turn on its way (main() gives it one before the start holds the thread);
+  // where a browser has none, its bitmaps, which need more. Either way the canvas gets a
+  // bitmap, which it draws the soonest.
   const options = { premultiplyAlpha: 'premultiply', colorSpaceConversion: 'none' };
   const decode = (bytes) => (typeof ImageDecoder === 'function'
     ? new ImageDecoder({ data: bytes, type: 'image/png', ...options }).decode()
