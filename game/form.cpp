@@ -94,7 +94,7 @@ TForm1::TForm1(const Layout& l, WindowPort& window, TimerPort& timers)
 TForm1::~TForm1() = default;
 
 void TForm1::Wire(const Layout& l) {
-    using KeyHandler = void (TForm1::*)(TObject*, Word&, TShiftState);
+    using KeyHandler = Handling (TForm1::*)(TObject*, Word&, TShiftState);
     using NotifyHandler = void (TForm1::*)(TObject*);
     const std::map<std::string, KeyHandler> keyHandlers = {{"FormKeyDown", &TForm1::FormKeyDown}};
     const std::map<std::string, NotifyHandler> notifyHandlers = {
@@ -109,7 +109,7 @@ void TForm1::Wire(const Layout& l) {
             throw ELayoutError("no key handler named " + handler);
         }
         OnKeyDown = [this, h = it->second](TObject* sender, Word& key, TShiftState shift) {
-            (this->*h)(sender, key, shift);
+            return (this->*h)(sender, key, shift);
         };
     }
     for (TTimer* timer : {&Timer1, &Timer2}) {
@@ -128,10 +128,11 @@ void TForm1::Wire(const Layout& l) {
     }
 }
 
-void TForm1::KeyDown(Word key, TShiftState shift) {
+Handling TForm1::KeyDown(Word key, TShiftState shift) {
     if (OnKeyDown) {
-        OnKeyDown(this, key, shift);
+        return OnKeyDown(this, key, shift);
     }
+    return {};
 }
 
 void TForm1::ScrollBy(int dx, int dy) {
@@ -154,7 +155,7 @@ bool TForm1::InStrikeZone(int x) const {
 int TForm1::BeamTip() const { return SatAdd(Image3.Left(), Image3.Width()); }
 int TForm1::FigureFront() const { return SatAdd(Image2.Left(), Image2.Width()); }
 
-void TForm1::FormKeyDown(TObject* /*Sender*/, Word& Key, TShiftState /*Shift*/) {
+Handling TForm1::FormKeyDown(TObject* /*Sender*/, Word& Key, TShiftState /*Shift*/) {
     if (Key == vk::Up) {
         Image2.SetTop(SatSub(Image2.Top(), Step));
     }
@@ -190,7 +191,7 @@ void TForm1::FormKeyDown(TObject* /*Sender*/, Word& Key, TShiftState /*Shift*/) 
         }
     }
     if (ProgressBar1.Position() == 0) {
-        window_.ShowLostMessage(LostText);
+        co_await LostMessageDismissed{window_, LostText};
     }
     if (ProgressBar1.Position() == 0) {
         window_.CloseMainWindow();

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "game/element.h"
+#include "game/handling.h"
 #include "game/layout.h"
 #include "game/timer.h"
 
@@ -35,8 +37,11 @@ enum class TPatrolDirection : std::uint8_t { Left = 0, Right = 1 };
 // The two things the rules ask of the window they live in.
 class WindowPort {
 public:
-    // Returns when the player has dismissed the message; ticks may be handled meanwhile.
-    virtual void ShowLostMessage(const std::string& text) = 0;
+    // Shows the message and has the handler wait until the player has dismissed it, the
+    // ticks going on meanwhile. A window that waits in a modal loop returns true once the
+    // message is gone; one that must return to its event loop returns false and resumes
+    // `handler` when the message is dismissed.
+    virtual bool ShowLostMessage(const std::string& text, std::coroutine_handle<> handler) = 0;
     // The program ends once the running handler has returned.
     virtual void CloseMainWindow() = 0;
 
@@ -44,7 +49,19 @@ protected:
     ~WindowPort() = default;
 };
 
-using TKeyEvent = std::function<void(TObject* Sender, Word& Key, TShiftState Shift)>;
+// `co_await LostMessageDismissed{window, text}`: the wait of a handler for the player.
+struct LostMessageDismissed {
+    WindowPort& window;
+    const char* text;
+
+    bool await_ready() const noexcept { return false; }
+    bool await_suspend(std::coroutine_handle<> handler) {
+        return !window.ShowLostMessage(text, handler);
+    }
+    void await_resume() const noexcept {}
+};
+
+using TKeyEvent = std::function<Handling(TObject* Sender, Word& Key, TShiftState Shift)>;
 
 // The main window's scene and its rules. Every element is a named member created from the
 // stored layout; the handlers read every value afresh at each step, because the lost
@@ -89,15 +106,18 @@ public:
     // One value for the whole run; there is exactly one main window per run.
     TPatrolDirection PatrolDirection = TPatrolDirection::Left;
 
-    void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+    // Waits for the player at the lost message, so it may end after it has returned; `Key`
+    // is read before that wait only.
+    Handling FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
     void Timer1Timer(TObject* Sender);
     void Timer2Timer(TObject* Sender);
 
     // The window's key-down event, wired by the layout.
     TKeyEvent OnKeyDown;
 
-    // Entry points for the shell: one platform event each.
-    void KeyDown(Word key, TShiftState shift);
+    // Entry points for the shell: one platform event each. The key-down's run may still be
+    // waiting at the lost message when this returns.
+    Handling KeyDown(Word key, TShiftState shift);
     void ScrollBy(int dx, int dy);
 
     // The visible elements from bottom to top, as the layout orders them.

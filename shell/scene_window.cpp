@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "shell/density.h"
+#include "shell/key_filter.h"
 
 namespace mj {
 namespace {
@@ -20,9 +22,11 @@ bool Meet(const TRect& a, const TRect& b) {
 
 } // namespace
 
-SceneWindow::SceneWindow(const Layout& layout, WindowSystem& system, TimerPort& timers)
+SceneWindow::SceneWindow(const Layout& layout, WindowSystem& system, std::string title)
     : system_(system),
-      form_(std::make_unique<TForm1>(layout, *this, timers)) {
+      title_(std::move(title)),
+      timers_(system),
+      form_(std::make_unique<TForm1>(layout, *this, timers_)) {
     // Labels measure their text in the font the density gives; the density's scaling
     // moves the pictures as sized to their pictures.
     SizePicturesToTheirPictures();
@@ -83,10 +87,85 @@ void SceneWindow::MakeGauges() {
     }
 }
 
-void SceneWindow::ShowLostMessage(const std::string& text) { system_.ShowLostBox(text); }
+bool SceneWindow::KeyDown(Word key, TShiftState held) {
+    if (closed_ || boxShowing_ || !ReachesTheRules(key, held)) {
+        return false;
+    }
+    Handle(form_->KeyDown(key, held));
+    return true;
+}
+
+void SceneWindow::Tick(int id) {
+    TTimer* timer = timers_.Find(id);
+    if (timer == nullptr || closed_) {
+        return;
+    }
+    try {
+        timer->Tick();
+    } catch (const std::exception& e) {
+        ShowErrorBox(e.what());
+    }
+}
+
+bool SceneWindow::CloseRequested() {
+    if (boxShowing_) {
+        return false;
+    }
+    CloseMainWindow();
+    return true;
+}
+
+void SceneWindow::Handle(Handling run) {
+    if (run.Done()) {
+        ReportEnded(run);
+    } else {
+        waitingRun_ = std::move(run);
+    }
+}
+
+void SceneWindow::ReportEnded(const Handling& run) {
+    try {
+        run.RethrowIfRaised();
+    } catch (const std::exception& e) {
+        ShowErrorBox(e.what());
+    }
+}
+
+void SceneWindow::ShowErrorBox(const std::string& reason) {
+    boxShowing_ = true;
+    if (system_.ShowBox(ErrorBox(title_, reason))) {
+        boxShowing_ = false;
+    }
+}
+
+bool SceneWindow::ShowLostMessage(const std::string& text, std::coroutine_handle<> handler) {
+    boxShowing_ = true;
+    if (system_.ShowBox(LostBox(title_, text))) {
+        boxShowing_ = false;
+        return true;
+    }
+    waitingAt_ = handler;
+    return false;
+}
+
+void SceneWindow::BoxDismissed() {
+    if (!boxShowing_) {
+        return;
+    }
+    boxShowing_ = false;
+    if (const std::coroutine_handle<> at = std::exchange(waitingAt_, {})) {
+        at.resume();
+        Handle(std::exchange(waitingRun_, {}));
+    }
+}
 
 // The handler that closes the window still runs to its end; the program stops after it.
-void SceneWindow::CloseMainWindow() { system_.Close(); }
+void SceneWindow::CloseMainWindow() {
+    if (!closed_) {
+        closed_ = true;
+        system_.Close();
+    }
+}
 
 void SceneWindow::ElementChanged(const TElement& element, const TRect& before, const TRect& after) {
     const bool moved = !(before == after);

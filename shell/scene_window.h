@@ -1,5 +1,6 @@
 #pragma once
 
+#include <coroutine>
 #include <exception>
 #include <map>
 #include <memory>
@@ -7,8 +8,13 @@
 #include <vector>
 
 #include "game/form.h"
+#include "game/handling.h"
 #include "game/layout.h"
+#include "shell/boxes.h"
 #include "shell/scroll.h"
+#include "shell/start.h"
+#include "shell/timer_table.h"
+#include "shell/virtual_keys.h"
 
 namespace mj {
 
@@ -20,7 +26,7 @@ struct Extent {
 
 // What the scene's window needs of a window system, and nothing it could decide itself.
 // Rectangles are in client coordinates, as the elements' bounds are.
-class WindowSystem {
+class WindowSystem : public SystemTimers {
 public:
     // Starting up.
     virtual int ScreenDotsPerInch() = 0;
@@ -60,10 +66,11 @@ public:
     // The content scrolled to x, y: the bars' boxes follow.
     virtual void ShowScrollPosition(int x, int y) = 0;
 
-    // Both return once the player has dismissed the box; ticks may be handled meanwhile.
-    virtual void ShowLostBox(const std::string& text) = 0;
-    // `reason` is the rules' reason, as the exception gave it.
-    virtual void ShowErrorBox(const std::string& reason) = 0;
+    // Shows the box. A system that waits in a modal loop, the ticks going on, returns true
+    // once the player has dismissed it; one that must return to its event loop meanwhile
+    // returns false and calls SceneWindow::BoxDismissed when the player has.
+    virtual bool ShowBox(const Box& box) = 0;
+    // The main window goes; the program ends once the event in hand has been handled.
     virtual void Close() = 0;
 
 protected:
@@ -74,7 +81,9 @@ enum class ScrollDirection { Horizontal, Vertical };
 
 // The game's main window as every window system shows it: it owns the scene, sizes it to
 // its pictures, its text and the screen's density, turns element changes into areas to
-// repaint, paints it, runs the handlers, and scrolls the content. The window system below
+// repaint, paints it, scrolls the content, and takes every event a window system turns its
+// own into: key-downs, ticks, close requests, scrolling and a box's dismissal. What reaches
+// the rules, and what happens while a box shows, is decided here. The window system below
 // only carries the calls out.
 class SceneWindow final : public WindowPort, public ElementObserver {
 public:
@@ -83,9 +92,10 @@ public:
     // A wheel's notch, in the units both Qt and Windows count its turn in.
     static constexpr int WheelNotch = 120;
 
-    // Makes the scene and sizes it. The window system puts its window where it belongs,
-    // then calls UpdateScrollBars once, as it does whenever its size changes.
-    SceneWindow(const Layout& layout, WindowSystem& system, TimerPort& timers);
+    // Makes the scene and sizes it; `title` is the application's, which the boxes carry.
+    // The window system puts its window where it belongs, then calls UpdateScrollBars
+    // once, as it does whenever its size changes.
+    SceneWindow(const Layout& layout, WindowSystem& system, std::string title);
     ~SceneWindow();
     SceneWindow(const SceneWindow&) = delete;
     SceneWindow& operator=(const SceneWindow&) = delete;
@@ -93,16 +103,20 @@ public:
     TForm1& Form() { return *form_; }
     const TForm1& Form() const { return *form_; }
 
-    // Runs a key's or a tick's handler. An exception ends the handler; the player learns
-    // why from the error box, then the game goes on.
-    template <typename Handler>
-    void RunHandler(Handler&& handler) {
-        try {
-            handler();
-        } catch (const std::exception& e) {
-            system_.ShowErrorBox(e.what());
-        }
-    }
+    // A key-down on the main window, as a Windows virtual-key code. Tab alone or with
+    // Shift is the focus's, keys under a box are the box's, and a closed window takes none:
+    // those never reach the rules. Whether the rules ran for it.
+    bool KeyDown(Word key, TShiftState held);
+    // A tick of the system's timer `id`; one of a timer stopped meanwhile is dropped.
+    void Tick(int id);
+    // The player asks the window to close: its frame's close box, its system menu, Alt+F4.
+    // While a box shows nothing closes: false, and the system brings its box forward.
+    bool CloseRequested();
+    // The box ShowBox left showing has been dismissed: a handler waiting for it goes on.
+    void BoxDismissed();
+    bool BoxShowing() const { return boxShowing_; }
+    bool Closed() const { return closed_; }
+    const std::string& Title() const { return title_; }
 
     // Fills the dirty area with the face colour, then draws the elements that meet it
     // bottom to top in the layout's order: pictures at their natural size from their
@@ -129,13 +143,18 @@ public:
     void UpdateScrollBars();
 
     // WindowPort
-    void ShowLostMessage(const std::string& text) override;
+    bool ShowLostMessage(const std::string& text, std::coroutine_handle<> handler) override;
     void CloseMainWindow() override;
 
     // ElementObserver
     void ElementChanged(const TElement& element, const TRect& before, const TRect& after) override;
 
 private:
+    // Runs a handler to its end or its wait. What it raised ends it; the player learns
+    // why from the error box, then the game goes on.
+    void Handle(Handling run);
+    void ReportEnded(const Handling& run);
+    void ShowErrorBox(const std::string& reason);
     void SizePicturesToTheirPictures();
     void FitToScreenDensity(const FormSpec& form);
     void SizeLabelsToTheirText();
@@ -144,7 +163,15 @@ private:
     int Position(ScrollDirection direction) const;
 
     WindowSystem& system_;
+    std::string title_;
+    // Outlives the scene, whose timers give their system timers back as they go.
+    TimerTable timers_;
     std::unique_ptr<TForm1> form_;
+    // The key-down waiting at the lost message, and where it goes on.
+    Handling waitingRun_;
+    std::coroutine_handle<> waitingAt_;
+    bool boxShowing_ = false;
+    bool closed_ = false;
     std::map<const TElement*, Extent> pictures_;
     std::vector<const TProgressBar*> gauges_;
     ScrollState bars_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,7 +18,7 @@ inline constexpr PathStyle NativePathStyle = PathStyle::Posix;
 // The lower case of one character (a Unicode code point). Each window system knows its
 // own letters best and passes its lowering in; this one knows ASCII and Latin-1 (the
 // German letters among them) and leaves every other character as it is.
-using LowerCase = char32_t (*)(char32_t);
+using LowerCase = std::function<char32_t(char32_t)>;
 char32_t LowerCaseLatin1(char32_t c);
 
 // The program's name towards the desktop: the file name without its folder, cut at the

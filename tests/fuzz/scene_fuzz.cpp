@@ -114,7 +114,7 @@ public:
     }
 
     // The lost message: its event loop is the script, up to a dismiss step.
-    void ShowLostMessage(const std::string& text) override {
+    bool ShowLostMessage(const std::string& text, std::coroutine_handle<>) override {
         EXPECT(inKeyDown_ && !underMessage_ && !closed_);
         EXPECT(lostShown_ == 0);
         EXPECT(form_.ProgressBar1.Position() == 0);
@@ -125,6 +125,7 @@ public:
         while (!in_.AtEnd() && !Step()) {
         }
         underMessage_ = false;
+        return true;
     }
 
     void CloseMainWindow() override {
@@ -252,7 +253,8 @@ private:
         const bool timersLeft = timersLeft_;
         bool failed = false;
         try {
-            form_.KeyDown(code, {});
+            // The message waits above, so the run has ended here.
+            form_.KeyDown(code, {}).RethrowIfRaised();
         } catch (const mj::EOutOfResources&) {
             // As the shell does: the error box, then play goes on.
             failed = true;

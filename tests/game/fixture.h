@@ -1,7 +1,9 @@
 #pragma once
 
+#include <coroutine>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/form.h"
@@ -29,17 +31,32 @@ inline Layout StartLayout() {
     return l;
 }
 
+// A window that waits for the player in a modal loop (`whileLost` is what that loop does),
+// or, when `returnsToLoop`, one that returns to its event loop and resumes the handler on
+// Dismiss().
 struct FakeWindow final : WindowPort {
     std::vector<std::string> events;
-    std::function<void()> whileLost; // what the event loop does while the message shows
-    void ShowLostMessage(const std::string& text) override {
+    std::function<void()> whileLost;
+    bool returnsToLoop = false;
+    std::coroutine_handle<> waiting;
+
+    bool ShowLostMessage(const std::string& text, std::coroutine_handle<> handler) override {
         events.push_back("lost:" + text);
+        if (returnsToLoop) {
+            waiting = handler;
+            return false;
+        }
         if (whileLost) {
             whileLost();
         }
         events.push_back("dismissed");
+        return true;
     }
     void CloseMainWindow() override { events.push_back("closed"); }
+    void Dismiss() {
+        events.push_back("dismissed");
+        std::exchange(waiting, {}).resume();
+    }
 };
 
 struct FakeTimers final : TimerPort {
@@ -59,7 +76,18 @@ struct Scene {
     FakeTimers timers;
     TForm1 form{StartLayout(), window, timers};
 
-    void Key(Word k) { form.KeyDown(k, {}); }
+    // The key-down's run while it waits at the lost message.
+    Handling waiting;
+
+    // Raises what the handler raised, as the shell's error box would show it.
+    void Key(Word k) {
+        Handling run = form.KeyDown(k, {});
+        if (run.Done()) {
+            run.RethrowIfRaised();
+        } else {
+            waiting = std::move(run);
+        }
+    }
     void Ticks2(int n) {
         for (int i = 0; i < n; ++i) {
             form.Timer2.Tick();

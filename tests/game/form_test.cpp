@@ -168,6 +168,29 @@ TEST(Lost, MessageThenCloseThenTheHandlerFinishes) {
     EXPECT_EQ(s.form.ProgressBar1.Position(), 0);
 }
 
+// A window that must return to its event loop under the message: the key-down's run
+// stops at the message and goes on from it when the player dismisses it, with what the
+// ticks changed meanwhile.
+TEST(Lost, TheHandlerGoesOnWhenTheMessageIsDismissedLater) {
+    Scene s;
+    s.window.returnsToLoop = true;
+    s.form.ProgressBar1.SetPosition(1);
+    s.form.Image4.SetLeft(130);
+    s.form.Image3.SetWidth(0);
+    s.form.Image2.SetLeft(80); // front 156: contact; tip 150: hit
+    s.Key('A');
+    ASSERT_FALSE(s.waiting.Done());
+    EXPECT_EQ(s.window.events, (std::vector<std::string>{"lost:-------------Verloren-----------"}));
+    EXPECT_EQ(s.form.Image4.Left(), 130); // no reset before the message is dismissed
+    s.Ticks2(18);                         // 130 -> 40 in the event loop meanwhile
+    s.window.Dismiss();
+    EXPECT_TRUE(s.waiting.Done());
+    EXPECT_EQ(s.window.events, (std::vector<std::string>{"lost:-------------Verloren-----------",
+                                                         "dismissed", "closed"}));
+    EXPECT_EQ(s.form.Image4.Left(), 40); // the beam left the zone: no reset
+    EXPECT_FALSE(s.form.Timer2.Enabled());
+}
+
 TEST(Lost, EveryLaterKeyShowsItAgainWhileLivesAreZero) {
     Scene s;
     s.form.ProgressBar1.SetPosition(0);

@@ -1,6 +1,7 @@
 // The scene's window as every window system shows it, over a window system that only
 // writes down what it was asked to do: start-up, repaints, painting, scrolling, the
-// scroll bars and the handlers' errors.
+// scroll bars, and the dialogue with the system's events: keys, ticks, close requests,
+// the boxes and the handlers' errors.
 
 #include <algorithm>
 #include <functional>
@@ -92,26 +93,78 @@ public:
     void ShowScrollPosition(int x, int y) override {
         calls.push_back("boxes at " + std::to_string(x) + "," + std::to_string(y));
     }
-    void ShowLostBox(const std::string& text) override { calls.push_back("lost " + text); }
-    void ShowErrorBox(const std::string& reason) override { calls.push_back("error " + reason); }
+    // A desktop's box waits in its modal loop (`whileBox` is what the loop does meanwhile);
+    // when `boxReturnsToLoop`, the box stays up until the test dismisses it, as a page's.
+    bool boxReturnsToLoop = false;
+    std::function<void()> whileBox;
+    bool ShowBox(const mj::Box& box) override {
+        calls.push_back(std::string(box.Symbol == mj::Box::Icon::Error ? "error " : "lost ") +
+                        box.Title + ": " + box.Text);
+        if (boxReturnsToLoop) {
+            return false;
+        }
+        if (whileBox) {
+            whileBox();
+        }
+        return true;
+    }
     void Close() override { calls.push_back("close"); }
+
+    // The system's timers: ids from 1 on, each started one running; none once `timersLeft`
+    // is used up.
+    int timersLeft = 100;
+    int nextId = 1;
+    std::map<int, int> running; // id -> interval
+    int StartTimer(int milliseconds) override {
+        if (timersLeft == 0) {
+            return 0;
+        }
+        --timersLeft;
+        running[nextId] = milliseconds;
+        return nextId++;
+    }
+    void StopTimer(int id) override {
+        EXPECT_EQ(running.erase(id), 1u) << "stopped timer " << id << " twice or never started";
+        ++timersLeft;
+    }
+    int IdOf(int interval) const {
+        for (const auto& [id, ms] : running) {
+            if (ms == interval) {
+                return id;
+            }
+        }
+        return 0;
+    }
 };
 
 // A window as a window system opens it: the scene made and sized, the bars placed once the
 // window has its size. Timer2's ticks never come unless a test gives them.
 struct Window {
     FakeSystem system;
-    mj::test::FakeTimers timers;
     std::unique_ptr<SceneWindow> scene;
 
     explicit Window(std::function<void(FakeSystem&)> setUp = {}) {
         if (setUp) {
             setUp(system);
         }
-        scene = std::make_unique<SceneWindow>(mj::test::StartLayout(), system, timers);
+        scene = std::make_unique<SceneWindow>(mj::test::StartLayout(), system, "monsterjagd");
         scene->UpdateScrollBars();
     }
     mj::TForm1& Form() { return scene->Form(); }
+    // Timer2's system timer ticks n times.
+    void Patrol(int n) {
+        for (int i = 0; i < n; ++i) {
+            scene->Tick(system.IdOf(200));
+        }
+    }
+    // Lives 1 and the figure's front in the monster's strike zone: the next key-down loses.
+    void OneKeyFromLosing() {
+        Form().ProgressBar1.SetPosition(1);
+        Form().Image4.SetLeft(200);
+        Form().Image3.SetWidth(0);
+        Form().Image2.SetLeft(146); // front 216 lies in the strike zone 210..280
+        system.Take();
+    }
 };
 
 struct StartCase {
@@ -323,35 +376,174 @@ TEST(SceneWindow, BarsArePlacedOnlyForNewRangesOrSizesAndPullTheContentBack) {
     EXPECT_EQ(calls.back(), "repaint all");
 }
 
-// An exception ends the handler and becomes the error box with the rules' reason; the game
-// goes on. The rules' lost message and closing go to the window system as they come.
+// An exception ends the handler and becomes the error box with the rules' reason and the
+// application's title; the game goes on.
 TEST(SceneWindow, HandlersErrorsBecomeTheErrorBoxAndPlayGoesOn) {
     Window w;
     mj::TForm1& f = w.Form();
     w.system.Take();
-    w.timers.available = false;
-    EXPECT_NO_THROW(w.scene->RunHandler([&] { f.KeyDown(32, {}); })); // space: fire
-    EXPECT_EQ(w.system.calls.back(), std::string("error ") + mj::EOutOfResources::Text);
+    w.system.timersLeft = 0;
+    EXPECT_TRUE(w.scene->KeyDown(mj::vk::Space, {})); // fire
+    EXPECT_EQ(w.system.calls.back(), "error monsterjagd: Nicht genügend Timer verfügbar.");
     EXPECT_TRUE(f.Timer1.Stuck());
     EXPECT_EQ(f.Image3.Width(), 13); // the handler ended before widening the beam
+    EXPECT_FALSE(w.scene->BoxShowing());
     w.system.Take();
-    w.scene->RunHandler([&] { f.KeyDown(39, {}); }); // right
+    EXPECT_TRUE(w.scene->KeyDown(mj::vk::Right, {}));
     EXPECT_EQ(f.Image2.Left(), 20);
     for (const std::string& call : w.system.calls) {
         EXPECT_EQ(call.rfind("error", 0), std::string::npos) << call;
     }
+}
 
-    Window lost;
-    mj::TForm1& g = lost.Form();
-    g.ProgressBar1.SetPosition(1);
-    g.Image4.SetLeft(200);
-    g.Image2.SetLeft(146); // front 216 lies in the strike zone 210..280
-    lost.system.Take();
-    lost.scene->RunHandler([&] { g.KeyDown('A', {}); });
-    const std::vector<std::string> calls = lost.system.Take();
-    const auto box = std::find(calls.begin(), calls.end(), "lost -------------Verloren-----------");
+TEST(SceneWindow, TabAloneOrWithShiftIsTheFocusesAndNeverReachesTheRules) {
+    struct Case {
+        mj::TShiftState held;
+        bool reaches;
+    };
+    for (const Case c : {Case{{}, false}, Case{{true, false, false}, false},
+                         Case{{false, true, false}, true}, Case{{false, false, true}, true}}) {
+        Window w;
+        SCOPED_TRACE(testing::Message() << "shift " << c.held.Shift << " ctrl " << c.held.Ctrl
+                                        << " alt " << c.held.Alt);
+        EXPECT_EQ(w.scene->KeyDown(mj::vk::Tab, c.held), c.reaches);
+        // Every key that reaches the rules pins the beam to the muzzle.
+        EXPECT_EQ(w.Form().Image3.Left(), c.reaches ? 80 : 67);
+    }
+}
+
+// A desktop waits for the player in its modal loop: the ticks go on under the box, and the
+// key-down goes on to close the window once the box is gone.
+TEST(SceneWindow, TheLostBoxWaitsInAModalLoopWithTheTicksGoingOn) {
+    Window w;
+    w.OneKeyFromLosing();
+    int monsterUnderTheBox = 0;
+    bool keyReachedUnderTheBox = true;
+    w.system.whileBox = [&] {
+        EXPECT_TRUE(w.scene->BoxShowing());
+        w.Patrol(2);
+        monsterUnderTheBox = w.Form().Image4.Left();
+        keyReachedUnderTheBox = w.scene->KeyDown(mj::vk::Right, {});
+        EXPECT_FALSE(w.scene->CloseRequested());
+    };
+    EXPECT_TRUE(w.scene->KeyDown('A', {}));
+    EXPECT_EQ(monsterUnderTheBox, 190);
+    EXPECT_FALSE(keyReachedUnderTheBox);
+    const std::vector<std::string> calls = w.system.Take();
+    const auto box =
+        std::find(calls.begin(), calls.end(), "lost monsterjagd: -------------Verloren-----------");
     ASSERT_NE(box, calls.end());
     EXPECT_NE(std::find(box, calls.end(), "close"), calls.end());
+    EXPECT_TRUE(w.scene->Closed());
+    EXPECT_FALSE(w.scene->BoxShowing());
+}
+
+// A page returns to its event loop under the box; the key-down goes on from the box when
+// the player dismisses it. Meanwhile the ticks go on, keys and close requests are the box's,
+// and after the window has closed nothing reaches the rules any more.
+TEST(SceneWindow, TheLostBoxLeftToTheEventLoopResumesTheKeyDownWhenDismissed) {
+    Window w;
+    w.system.boxReturnsToLoop = true;
+    w.OneKeyFromLosing();
+    EXPECT_TRUE(w.scene->KeyDown('A', {}));
+    EXPECT_TRUE(w.scene->BoxShowing());
+    EXPECT_EQ(w.system.Take().back(), "lost monsterjagd: -------------Verloren-----------");
+
+    w.Patrol(2);
+    EXPECT_EQ(w.Form().Image4.Left(), 190);
+    EXPECT_FALSE(w.scene->KeyDown(mj::vk::Right, {}));
+    EXPECT_EQ(w.Form().Image2.Left(), 146);
+    EXPECT_FALSE(w.scene->CloseRequested());
+    EXPECT_FALSE(w.scene->Closed());
+    for (const std::string& call : w.system.calls) {
+        EXPECT_NE(call, "close");
+    }
+
+    w.system.Take();
+    w.scene->BoxDismissed();
+    EXPECT_FALSE(w.scene->BoxShowing());
+    EXPECT_TRUE(w.scene->Closed());
+    EXPECT_EQ(w.system.Take().front(), "close");
+    // Then the steps after the message: the beam's tip 216 lies in the zone 200..270 of the
+    // monster where the ticks left it, so it is sent back to 700.
+    EXPECT_EQ(w.Form().Image4.Left(), 700);
+
+    // Keys and ticks that the system still hands in before it stops find a closed window.
+    EXPECT_FALSE(w.scene->KeyDown(mj::vk::Right, {}));
+    w.Patrol(1);
+    EXPECT_EQ(w.Form().Image4.Left(), 700);
+    w.scene->BoxDismissed(); // a late dismissal resumes nothing twice
+    EXPECT_TRUE(w.system.calls.empty());
+}
+
+TEST(SceneWindow, TheErrorBoxLeftToTheEventLoopHoldsTheKeysUntilDismissed) {
+    Window w;
+    w.system.boxReturnsToLoop = true;
+    w.system.timersLeft = 0;
+    EXPECT_TRUE(w.scene->KeyDown(mj::vk::Space, {}));
+    EXPECT_TRUE(w.scene->BoxShowing());
+    EXPECT_FALSE(w.scene->KeyDown(mj::vk::Right, {}));
+    w.scene->BoxDismissed();
+    EXPECT_TRUE(w.scene->KeyDown(mj::vk::Right, {}));
+    EXPECT_EQ(w.Form().Image2.Left(), 20);
+    EXPECT_FALSE(w.scene->Closed());
+}
+
+TEST(SceneWindow, ACloseRequestWithNoBoxShowingClosesAtOnce) {
+    Window w;
+    w.system.Take();
+    EXPECT_TRUE(w.scene->CloseRequested());
+    EXPECT_TRUE(w.scene->Closed());
+    EXPECT_EQ(w.system.Take(), std::vector<std::string>{"close"});
+    EXPECT_FALSE(w.scene->KeyDown(mj::vk::Right, {}));
+}
+
+// Each system timer's ticks reach the scene's timer it serves, and no other; a tick of a
+// timer stopped meanwhile is dropped.
+TEST(SceneWindow, TicksReachTheTimerTheSystemsIdServes) {
+    Window w;
+    mj::TForm1& f = w.Form();
+    const int patrol = w.system.IdOf(200);
+    ASSERT_NE(patrol, 0);
+    EXPECT_EQ(w.system.running.size(), 1u); // Timer2 alone runs from the start
+    w.scene->KeyDown(mj::vk::Space, {});
+    const int beam = w.system.IdOf(100);
+    ASSERT_NE(beam, 0);
+    w.scene->Tick(patrol);
+    EXPECT_EQ(f.Image4.Left(), 435);
+    EXPECT_EQ(f.Image3.Width(), 70);
+    w.scene->Tick(beam);
+    EXPECT_EQ(f.Image3.Width(), 0);
+    EXPECT_FALSE(f.Timer1.Enabled());
+    EXPECT_EQ(w.system.IdOf(100), 0); // given back to the system
+    f.Image3.SetWidth(70);
+    w.scene->Tick(beam); // already on its way when the timer stopped
+    EXPECT_EQ(f.Image3.Width(), 70);
+    w.scene->Tick(0);
+    w.scene->Tick(9999);
+    EXPECT_EQ(f.Image4.Left(), 435);
+}
+
+TEST(TimerTable, RefusesPastItsLimitAndGivesEveryTimerBack) {
+    FakeSystem system;
+    mj::test::FakeTimers unused;
+    mj::TTimer a("a", 100, unused), b("b", 200, unused);
+    {
+        mj::TimerTable table(system, 1);
+        EXPECT_TRUE(table.Acquire(a));
+        EXPECT_FALSE(table.Acquire(b));
+        EXPECT_EQ(system.running.size(), 1u);
+        EXPECT_EQ(table.Find(system.IdOf(100)), &a);
+        table.Release(b); // never held: nothing to give back
+        table.Release(a);
+        EXPECT_TRUE(system.running.empty());
+        EXPECT_EQ(table.Find(1), nullptr);
+        EXPECT_TRUE(table.Acquire(b));
+        EXPECT_EQ(table.Find(system.IdOf(200)), &b);
+    }
+    mj::TimerTable unlimited(system, mj::NoTimerLimit);
+    system.timersLeft = 0;
+    EXPECT_FALSE(unlimited.Acquire(a)); // the system itself has none left
 }
 
 } // namespace

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "game/form.h"
-#include "shell/box_texts.h"
+#include "shell/boxes.h"
 #include "shell/density.h"
 #include "shell/key_filter.h"
 #include "shell/scroll.h"
+#include "shell/start.h"
 #include "shell/title.h"
 
 namespace {
@@ -101,9 +102,45 @@ TEST(KeyFilter, TabAloneOrWithShiftNeverReachesTheRules) {
     }
 }
 
-TEST(BoxTexts, TheErrorBoxStatesTheReasonAsASentence) {
-    EXPECT_EQ(mj::ErrorBoxText(mj::EOutOfResources().what()), "Nicht genügend Timer verfügbar.");
-    EXPECT_EQ(mj::ErrorBoxText(""), ".");
+TEST(Boxes, TheErrorBoxStatesTheReasonAsASentenceWithTheErrorIcon) {
+    const mj::Box error = mj::ErrorBox("monsterjagd", mj::EOutOfResources().what());
+    EXPECT_EQ(error,
+              (mj::Box{"monsterjagd", "Nicht genügend Timer verfügbar.", mj::Box::Icon::Error}));
+    EXPECT_EQ(mj::ErrorBox("t", "").Text, ".");
+    EXPECT_EQ(mj::LostBox("monsterjagd", mj::TForm1::LostText),
+              (mj::Box{"monsterjagd", "-------------Verloren-----------", mj::Box::Icon::None}));
+}
+
+TEST(Boxes, EnterAndEscDismissOnlyUnmodifiedTheSpaceBarAlwaysTabStaysPut) {
+    using mj::BoxKey;
+    struct Case {
+        mj::Word key;
+        mj::TShiftState held;
+        BoxKey does;
+    };
+    const mj::TShiftState none{}, shift{true, false, false}, ctrl{false, true, false},
+        alt{false, false, true};
+    for (const Case c : {
+             Case{13, none, BoxKey::Dismisses},
+             Case{13, shift, BoxKey::StaysPut},
+             Case{13, ctrl, BoxKey::StaysPut},
+             Case{13, alt, BoxKey::StaysPut},
+             Case{27, none, BoxKey::Dismisses},
+             Case{27, shift, BoxKey::StaysPut},
+             Case{27, ctrl, BoxKey::StaysPut},
+             Case{27, alt, BoxKey::StaysPut},
+             Case{32, none, BoxKey::Dismisses},
+             Case{32, ctrl, BoxKey::Dismisses},
+             Case{9, none, BoxKey::StaysPut},
+             Case{9, shift, BoxKey::StaysPut},
+             Case{'A', none, BoxKey::Ignored},
+             Case{37, none, BoxKey::Ignored},
+             Case{13 + 256, none, BoxKey::Ignored},
+         }) {
+        SCOPED_TRACE(testing::Message() << "key " << c.key << " shift " << c.held.Shift << " ctrl "
+                                        << c.held.Ctrl << " alt " << c.held.Alt);
+        EXPECT_EQ(mj::KeyInBox(c.key, c.held), c.does);
+    }
 }
 
 struct BarsCase {
@@ -176,3 +213,44 @@ TEST(Density, BoundsScaleEdgeByEdge) {
 }
 
 } // namespace
+
+namespace {
+
+// A window system that writes down what starting the game asks of it.
+struct FakeStartup final : mj::Startup {
+    std::vector<std::string> calls;
+    bool windowFails = false;
+
+    std::string ProgramFile() override { return "/usr/games/MonsterJagd.exe"; }
+    void SetApplicationTitle(const std::string& title) override {
+        calls.push_back("title " + title);
+    }
+    void ShowMainWindow(const mj::Layout& layout, const std::string& title) override {
+        calls.push_back("window " + layout.Form.Name + " for " + title);
+        if (windowFails) {
+            throw mj::ELayoutError("the program has no picture figure.bmp");
+        }
+    }
+    void RunEventLoop() override { calls.push_back("loop"); }
+    void ShowStartError(const mj::Box& box) override {
+        calls.push_back("error box " + box.Title + ": " + box.Text);
+    }
+};
+
+} // namespace
+
+TEST(Start, TitleLayoutWindowLoopThenStatusZero) {
+    FakeStartup system;
+    EXPECT_EQ(mj::RunGame(system), 0);
+    EXPECT_EQ(system.calls, (std::vector<std::string>{"title Monsterjagd",
+                                                      "window Form1 for Monsterjagd", "loop"}));
+}
+
+TEST(Start, AWindowThatCannotBeMadeSaysWhyAndEndsWithStatusOne) {
+    FakeStartup system;
+    system.windowFails = true;
+    EXPECT_EQ(mj::RunGame(system), 1);
+    EXPECT_EQ(system.calls, (std::vector<std::string>{
+                                "title Monsterjagd", "window Form1 for Monsterjagd",
+                                "error box Monsterjagd: the program has no picture figure.bmp."}));
+}

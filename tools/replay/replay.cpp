@@ -18,7 +18,7 @@
 #endif
 
 #include "game/form.h"
-#include "shell/box_texts.h"
+#include "shell/boxes.h"
 #include "shell/layout_loader.h"
 
 namespace {
@@ -125,7 +125,7 @@ public:
     }
 
     // WindowPort: the message stays up while the script goes on, until it dismisses it.
-    void ShowLostMessage(const std::string&) override {
+    bool ShowLostMessage(const std::string&, std::coroutine_handle<>) override {
         Print("lost");
         lostShowing_ = true;
         while (auto cmd = Read()) {
@@ -135,6 +135,7 @@ public:
             Handle(*cmd);
         }
         lostShowing_ = false;
+        return true;
     }
     void CloseMainWindow() override {
         Print("closed");
@@ -174,7 +175,7 @@ private:
         try {
             handler();
         } catch (const mj::EOutOfResources& e) {
-            Print("error " + mj::ErrorBoxText(e.what()));
+            Print("error " + mj::ErrorBox("", e.what()).Text);
         }
     }
 
@@ -183,7 +184,8 @@ private:
         switch (c.kind) {
         case Command::Key:
             if (!lostShowing_) {
-                Guarded([&] { f.KeyDown(static_cast<mj::Word>(c.a), {}); });
+                // The message waits here, so the run has ended when KeyDown returns.
+                Guarded([&] { f.KeyDown(static_cast<mj::Word>(c.a), {}).RethrowIfRaised(); });
             }
             break;
         case Command::Tick1:

@@ -1,0 +1,34 @@
+#include "shell/timer_table.h"
+
+#include <algorithm>
+
+namespace mj {
+
+bool TimerTable::Acquire(TTimer& timer) {
+    if (limit_ != NoTimerLimit && static_cast<int>(byId_.size()) >= limit_) {
+        return false;
+    }
+    const int id = system_.StartTimer(timer.Interval());
+    if (id == 0) {
+        return false;
+    }
+    byId_[id] = &timer;
+    return true;
+}
+
+void TimerTable::Release(TTimer& timer) {
+    const auto it = std::find_if(byId_.begin(), byId_.end(),
+                                 [&timer](const auto& entry) { return entry.second == &timer; });
+    if (it != byId_.end()) {
+        const int id = it->first;
+        byId_.erase(it);
+        system_.StopTimer(id);
+    }
+}
+
+TTimer* TimerTable::Find(int id) const {
+    const auto it = byId_.find(id);
+    return it != byId_.end() ? it->second : nullptr;
+}
+
+} // namespace mj
