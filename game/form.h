@@ -1,6 +1,5 @@
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -41,7 +40,7 @@ public:
     // ticks going on meanwhile. A window that waits in a modal loop returns true once the
     // message is gone; one that must return to its event loop returns false and resumes
     // `handler` when the message is dismissed.
-    virtual bool ShowLostMessage(const std::string& text, std::coroutine_handle<> handler) = 0;
+    virtual bool ShowLostMessage(const std::string& text, co::coroutine_handle<> handler) = 0;
     // The program ends once the running handler has returned.
     virtual void CloseMainWindow() = 0;
 
@@ -55,7 +54,7 @@ struct LostMessageDismissed {
     const char* text;
 
     bool await_ready() const noexcept { return false; }
-    bool await_suspend(std::coroutine_handle<> handler) {
+    bool await_suspend(co::coroutine_handle<> handler) {
         return !window.ShowLostMessage(text, handler);
     }
     void await_resume() const noexcept {}

@@ -1,8 +1,25 @@
 #pragma once
 
-#include <coroutine>
 #include <exception>
 #include <utility>
+
+// The browser's toolchain (emscripten 3.1.6) carries its library's coroutines still under
+// their technical specification's name; its compiler takes them for C++20's.
+#if __has_include(<coroutine>)
+#include <coroutine>
+namespace mj::co {
+using std::coroutine_handle;
+using std::suspend_always;
+using std::suspend_never;
+} // namespace mj::co
+#else
+#include <experimental/coroutine>
+namespace mj::co {
+using std::experimental::coroutine_handle;
+using std::experimental::suspend_always;
+using std::experimental::suspend_never;
+} // namespace mj::co
+#endif
 
 namespace mj {
 
@@ -17,11 +34,11 @@ public:
         std::exception_ptr raised;
 
         Handling get_return_object() {
-            return Handling(std::coroutine_handle<promise_type>::from_promise(*this));
+            return Handling(co::coroutine_handle<promise_type>::from_promise(*this));
         }
-        std::suspend_never initial_suspend() noexcept { return {}; }
+        co::suspend_never initial_suspend() noexcept { return {}; }
         // Kept at its end, so the shell can ask what it raised.
-        std::suspend_always final_suspend() noexcept { return {}; }
+        co::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
         void unhandled_exception() noexcept { raised = std::current_exception(); }
     };
@@ -50,7 +67,7 @@ public:
     }
 
 private:
-    explicit Handling(std::coroutine_handle<promise_type> run) : run_(run) {}
+    explicit Handling(co::coroutine_handle<promise_type> run) : run_(run) {}
     void Drop() {
         if (run_) {
             run_.destroy();
@@ -58,7 +75,7 @@ private:
         }
     }
 
-    std::coroutine_handle<promise_type> run_;
+    co::coroutine_handle<promise_type> run_;
 };
 
 } // namespace mj

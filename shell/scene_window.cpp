@@ -138,7 +138,7 @@ void SceneWindow::ShowErrorBox(const std::string& reason) {
     }
 }
 
-bool SceneWindow::ShowLostMessage(const std::string& text, std::coroutine_handle<> handler) {
+bool SceneWindow::ShowLostMessage(const std::string& text, co::coroutine_handle<> handler) {
     boxShowing_ = true;
     if (system_.ShowBox(LostBox(title_, text))) {
         boxShowing_ = false;
@@ -153,7 +153,7 @@ void SceneWindow::BoxDismissed() {
         return;
     }
     boxShowing_ = false;
-    if (const std::coroutine_handle<> at = std::exchange(waitingAt_, {})) {
+    if (const co::coroutine_handle<> at = std::exchange(waitingAt_, {})) {
         at.resume();
         Handle(std::exchange(waitingRun_, {}));
     }

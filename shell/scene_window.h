@@ -1,6 +1,5 @@
 #pragma once
 
-#include <coroutine>
 #include <exception>
 #include <map>
 #include <memory>
@@ -143,7 +142,7 @@ public:
     void UpdateScrollBars();
 
     // WindowPort
-    bool ShowLostMessage(const std::string& text, std::coroutine_handle<> handler) override;
+    bool ShowLostMessage(const std::string& text, co::coroutine_handle<> handler) override;
     void CloseMainWindow() override;
 
     // ElementObserver
@@ -169,7 +168,7 @@ private:
     std::unique_ptr<TForm1> form_;
     // The key-down waiting at the lost message, and where it goes on.
     Handling waitingRun_;
-    std::coroutine_handle<> waitingAt_;
+    co::coroutine_handle<> waitingAt_;
     bool boxShowing_ = false;
     bool closed_ = false;
     std::map<const TElement*, Extent> pictures_;

@@ -114,7 +114,7 @@ public:
     }
 
     // The lost message: its event loop is the script, up to a dismiss step.
-    bool ShowLostMessage(const std::string& text, std::coroutine_handle<>) override {
+    bool ShowLostMessage(const std::string& text, mj::co::coroutine_handle<>) override {
         EXPECT(inKeyDown_ && !underMessage_ && !closed_);
         EXPECT(lostShown_ == 0);
         EXPECT(form_.ProgressBar1.Position() == 0);

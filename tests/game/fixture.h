@@ -1,6 +1,5 @@
 #pragma once
 
-#include <coroutine>
 #include <functional>
 #include <string>
 #include <utility>
@@ -38,9 +37,9 @@ struct FakeWindow final : WindowPort {
     std::vector<std::string> events;
     std::function<void()> whileLost;
     bool returnsToLoop = false;
-    std::coroutine_handle<> waiting;
+    mj::co::coroutine_handle<> waiting;
 
-    bool ShowLostMessage(const std::string& text, std::coroutine_handle<> handler) override {
+    bool ShowLostMessage(const std::string& text, mj::co::coroutine_handle<> handler) override {
         events.push_back("lost:" + text);
         if (returnsToLoop) {
             waiting = handler;

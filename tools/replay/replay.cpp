@@ -125,7 +125,7 @@ public:
     }
 
     // WindowPort: the message stays up while the script goes on, until it dismisses it.
-    bool ShowLostMessage(const std::string&, std::coroutine_handle<>) override {
+    bool ShowLostMessage(const std::string&, mj::co::coroutine_handle<>) override {
         Print("lost");
         lostShowing_ = true;
         while (auto cmd = Read()) {
