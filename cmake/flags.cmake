@@ -1,6 +1,6 @@
 # How every program is compiled and linked, said once: the project and tools/store's build of
-# its own for the build machine include this. Targets that need more call the functions at
-# the end; no CMakeLists types a flag of these itself.
+# its own for the build machine include this. A target that needs more calls one of the
+# functions at the end rather than typing the flags.
 set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
 set(CMAKE_CXX_EXTENSIONS OFF)
