@@ -2,11 +2,17 @@
 # optimised game and starts it; `make test` installs the test tools too, builds the
 # developers' Debug build and runs every test, the Windows build's under Wine and the
 # browser's build's under node among them.
-# `make windows` cross-builds the game for Windows.
-.PHONY: all build play run package test format-check test-asan windows windows-package test-windows test-web test-reproducible web web-package web-run pictures screenshot bench fuzz clean
+#
+# Each platform has the same four targets: its build, its package, its tests and a run:
+#   Linux    build    package          test-linux    run
+#   Windows  windows  windows-package  test-windows  windows-run
+#   browser  web      web-package      test-web      web-run
+.PHONY: all build play run package test test-linux format-check test-asan windows windows-package test-windows windows-run test-web test-reproducible web web-package web-run pictures screenshot bench fuzz clean
 
 JOBS ?= 2
 DEPS := ./scripts/install-deps.sh
+# Said once, in VERSION, which CMake's project() reads too.
+VERSION := $(shell head -n 1 VERSION)
 
 all: build
 
@@ -42,10 +48,8 @@ package:
 	@cmake --build --preset play -j $(JOBS) --target monsterjagd mj_dist
 	@umask 022 && cmake --build --preset play -j $(JOBS) --target package
 
-# The package's checks in the suite look at the .deb that `package` makes.
-test: build package format-check
-	@ctest --preset default
-	@$(MAKE) --no-print-directory test-asan
+# Every test of every platform, and the layout of every C++ file.
+test: format-check test-linux
 	@$(MAKE) --no-print-directory test-windows
 	@$(MAKE) --no-print-directory test-web
 	@$(MAKE) --no-print-directory test-reproducible
@@ -57,6 +61,12 @@ CXX_SOURCES = { git ls-files -z '*.cpp' '*.h' 2>/dev/null || \
 format-check:
 	@$(DEPS) test
 	@$(CXX_SOURCES) | xargs -0 clang-format-14 --dry-run --Werror
+
+# The Linux build's tests, then the rules and the golden replays once more under the
+# sanitizers. The package's checks in the suite look at the .deb that `package` makes.
+test-linux: build package
+	@ctest --preset default
+	@$(MAKE) --no-print-directory test-asan
 
 # The rules and the golden replays once more under AddressSanitizer and UBSan.
 test-asan:
@@ -93,6 +103,13 @@ test-windows:
 	@umask 022 && cmake --build --preset windows -j $(JOBS) --target package
 	@ctest --preset windows
 
+# The game under Wine, in the build tree's own prefix (build-windows/wine), on this display.
+windows-run:
+	@$(DEPS) windows-run
+	@cmake --preset windows >/dev/null
+	@cmake --build --preset windows -j $(JOBS) --target monsterjagd
+	@./tools/wine/run.sh build-windows/bin/monsterjagd.exe
+
 # The browser's build: build-web/site/ is a static site (index.html, its style and script,
 # the loader monsterjagd.js and monsterjagd.wasm) to put on any static host. emscripten's
 # tools run on Debian's node modules.
@@ -104,10 +121,11 @@ web:
 
 # What a player's host gets: build-web/monsterjagd-<version>-web.zip of the site, the same
 # bytes from the same commit.
+WEB_ZIP = monsterjagd-$(VERSION)-web
 web-package: web
 	@SOURCE_DATE_EPOCH=$${SOURCE_DATE_EPOCH:-$$(./tools/source-date-epoch.sh)} \
-	  python3 shell/web/zip_site.py build-web/site build-web/monsterjagd-1.0-web.zip monsterjagd-1.0-web
-	@echo "build-web/monsterjagd-1.0-web.zip"
+	  python3 shell/web/zip_site.py build-web/site build-web/$(WEB_ZIP).zip $(WEB_ZIP)
+	@echo "build-web/$(WEB_ZIP).zip"
 
 # The site served on this machine alone; the address to open is printed.
 WEB_PORT ?= 8000
@@ -156,7 +174,7 @@ bench: web
 FUZZ_SECONDS ?= 300
 fuzz:
 	@$(DEPS) fuzz
-	@./scripts/fuzz.sh $(FUZZ_SECONDS)
+	@JOBS=$(JOBS) ./scripts/fuzz.sh $(FUZZ_SECONDS)
 
 # The package lands in build-play/ and goes with it, Wine's prefix in build-windows/.
 clean:

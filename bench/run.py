@@ -26,6 +26,10 @@ import subprocess
 import sys
 import time
 
+# What the benchmark shares with the tests: support/ at the top of the tree.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from mjsupport.measure import Xvfb, cpu_seconds_between, thread_cpu_ns  # noqa: E402
+
 PAGE_KIB = os.sysconf("SC_PAGE_SIZE") // 1024
 # Idle instances of each program, all running at once. A single instance's idle CPU moves
 # by a third from one run to the next on this kind of machine; the median of six holds.
@@ -37,33 +41,6 @@ WINE_RUNS = 31
 # work for it alone; seconds from the first full frame to the idle span, and the span.
 WINE_IDLE_SETTLE = 1.0
 WINE_IDLE_SPAN = 6.0
-
-
-class Xvfb:
-    """A private X server on the first free display, told back by -displayfd."""
-
-    SCREEN = "1280x1024x24"
-
-    def __enter__(self):
-        read_end, write_end = os.pipe()
-        self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.SCREEN,
-             "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        number = b""
-        with os.fdopen(read_end, "rb") as pipe:
-            while not number.endswith(b"\n"):
-                chunk = pipe.read(1)
-                if not chunk:
-                    raise RuntimeError("Xvfb ended before it named its display")
-                number += chunk
-        self.display = ":" + number.decode().strip()
-        return self
-
-    def __exit__(self, *exc):
-        self.proc.terminate()
-        self.proc.wait()
 
 
 class SessionBus:
@@ -104,27 +81,6 @@ def environment(display=None):
     else:
         env["DISPLAY"] = display
     return env
-
-
-def thread_cpu_ns(pid):
-    """Nanoseconds on a CPU so far, per thread, from the scheduler's own account.
-
-    utime and stime count whole clock ticks of 10 ms: over 30 s, one tick is a tenth of
-    what an idle Qt window costs, too coarse for a ratio against the floor."""
-    times = {}
-    for tid in os.listdir(f"/proc/{pid}/task"):
-        try:
-            with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
-                times[tid] = int(f.read().split()[0])
-        except (FileNotFoundError, ProcessLookupError):
-            pass  # the thread ended meanwhile
-    return times
-
-
-def cpu_seconds_between(before, after):
-    """CPU seconds between two thread_cpu_ns() samples; a thread born in between counts
-    from zero."""
-    return sum(ns - before.get(tid, 0) for tid, ns in after.items()) / 1e9
 
 
 def peak_rss_kib(pid):

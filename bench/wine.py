@@ -21,12 +21,13 @@ import tempfile
 import threading
 import time
 
-from run import Xvfb, cpu_seconds_between, thread_cpu_ns
-
 HERE = os.path.dirname(os.path.abspath(__file__))
-# The Windows tests' own maker of prefixes, from their harness (which it imports).
-TEST_HARNESS = os.path.join(HERE, "..", "tests", "harness")
-MAKE_PREFIX = os.path.join(TEST_HARNESS, "mjtest", "make_prefix.py")
+# What the benchmark shares with the tests: support/ at the top of the tree.
+SUPPORT = os.path.join(HERE, "..", "support")
+sys.path.insert(0, SUPPORT)
+from mjsupport.measure import Xvfb, cpu_seconds_between, thread_cpu_ns  # noqa: E402
+from mjsupport.wine import wine_env  # noqa: E402
+
 PROGRAMS = {"game": "mj_bench_win32_game.exe", "scene": "mj_bench_win32_scene.exe"}
 # The plain program with a task bar entry window like the game's: start-up only (the floor
 # its bar holds the game to), in a desktop of its own too.
@@ -40,23 +41,22 @@ def now_ns():
 
 
 class WineDesktop:
-    """A prefix (made once, by the Windows tests' own script: a virtual desktop of fixed
+    """A prefix (made once, as the Windows tests make theirs: a virtual desktop of fixed
     size), a private X server for its desktop, and its Wine server running until the end."""
 
     def __init__(self, prefix):
         self.prefix = os.path.abspath(prefix)
 
     def __enter__(self):
-        made = subprocess.run([sys.executable, MAKE_PREFIX, self.prefix],
+        made = subprocess.run([sys.executable, "-m", "mjsupport.wine_prefix", self.prefix],
                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                              env=dict(os.environ, PYTHONPATH=TEST_HARNESS))
+                              env=dict(os.environ, PYTHONPATH=SUPPORT))
         if made.returncode != 0:
             raise RuntimeError(f"cannot make the Wine prefix {self.prefix}: "
                                + made.stderr.decode(errors="replace")[-500:])
         self.x = Xvfb().__enter__()
-        self.env = dict(os.environ)
-        self.env.update(WINEPREFIX=self.prefix, WINEDEBUG="-all",
-                        WINEDLLOVERRIDES="mscoree,mshtml=", DISPLAY=self.x.display)
+        self.env = wine_env(os.environ, self.prefix)
+        self.env["DISPLAY"] = self.x.display
         self.env.pop("WAYLAND_DISPLAY", None)
         # A server left behind by a run that was cut short goes first. This one is kept up
         # while no program runs, so that no run pays for the server's start or its end.

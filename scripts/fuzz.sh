@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
-# Fuzzes the rules for SECONDS (default 300): builds scene_fuzz with clang in build-fuzz and
-# runs it on a copy of the seed corpus, so what it learns never lands in the tree. Exits
-# non-zero on the first crash; the input that crashed is kept as tests/fuzz/crash-*.
+# Fuzzes the rules for SECONDS (default 300): builds scene_fuzz with the fuzz preset (clang,
+# in build-fuzz) and runs it on a copy of the seed corpus, so what it learns never lands in
+# the tree. Exits non-zero on the first crash; the input that crashed is kept as
+# tests/fuzz/crash-*. JOBS compile at once (2 unless given).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 seconds=${1:-300}
 
-CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DMJ_WITH_FUZZ=ON -DMJ_WITH_QT=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
-cmake --build build-fuzz -j2 --target scene_fuzz
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "${JOBS:-2}" --target scene_fuzz
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -10,6 +10,7 @@
 #                           node and Chromium)
 #   install-deps.sh fuzz    the rules' fuzzer: clang and its fuzzer runtime
 #   install-deps.sh windows the Windows build, cross-compiled: MinGW-w64 and NSIS
+#   install-deps.sh windows-run  the Windows build, and Wine to play it
 #   install-deps.sh web     the browser's build: Debian's emscripten (and its node)
 set -euo pipefail
 
@@ -51,6 +52,7 @@ package=(dpkg-dev file python3)
 case "$use" in
   play) packages=("${play[@]}") ;;
   windows) packages=("${windows[@]}" nlohmann-json3-dev) ;;
+  windows-run) packages=("${windows[@]}" nlohmann-json3-dev "${wine[@]}") ;;
   web) packages=("${web[@]}") ;;
   package) packages=("${play[@]}" "${package[@]}") ;;
   bench) packages=("${play[@]}" "${headless[@]}" "${bus[@]}" "${windows[@]}" "${wine[@]}" "${web[@]}" chromium) ;;
@@ -79,7 +81,7 @@ case "$use" in
       # what tells two builds' packages apart, when they differ
       diffoscope-minimal
     ) ;;
-  *) echo "install-deps: unknown use '$use' (play, package, test, bench, fuzz, windows or web)" >&2; exit 2 ;;
+  *) echo "install-deps: unknown use '$use' (play, package, test, bench, fuzz, windows, windows-run or web)" >&2; exit 2 ;;
 esac
 
 installed() {

@@ -1,8 +1,9 @@
 # One CTest entry per case of a suite of Python scripts that drive a program from outside:
 # the end-to-end suites (X11, Wayland, the Windows build under Wine), the robustness checks
 # and the package's checks. The scripts find the shared harness, the package mjtest beside
-# this file, on the PYTHONPATH each test is given; they run from the build folder and write
-# no byte-code caches, so the source tree stays as it is.
+# this file, and what they share with the benchmark, the package mjsupport in support/, on
+# the PYTHONPATH each test is given; they run from the build folder and write no byte-code
+# caches, so the source tree stays as it is.
 #
 #   mj_e2e_tests(<prefix> [GAME_PER_CASE] [LABELS <label>...] [PROPERTIES <property>...]
 #                [ARGS <argument>...] CASES <case>...)
@@ -16,8 +17,9 @@
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 set(MJ_TEST_HARNESS_DIR ${CMAKE_CURRENT_LIST_DIR})
+set(MJ_SUPPORT_DIR ${PROJECT_SOURCE_DIR}/support)
 # For the Python tests that are not run through mj_e2e_tests (the model checks).
-set(MJ_TEST_PYTHONPATH "PYTHONPATH=${MJ_TEST_HARNESS_DIR}")
+set(MJ_TEST_PYTHONPATH "PYTHONPATH=${MJ_TEST_HARNESS_DIR}:${MJ_SUPPORT_DIR}")
 
 function(mj_e2e_tests prefix)
   cmake_parse_arguments(PARSE_ARGV 1 arg "GAME_PER_CASE" "" "LABELS;PROPERTIES;ARGS;CASES")

@@ -13,20 +13,10 @@ import random
 import subprocess
 import tempfile
 
+from mjsupport.wine import DESKTOP, wine_env
 from mjtest import harness as h
 
-# The size of the virtual desktop, set when the prefix was made (make_prefix.py).
-DESKTOP = (1280, 1024)
 DESKTOP_NAME = "Default - Wine desktop"
-
-
-def wine_env(env, prefix):
-    env = dict(env)
-    env["WINEPREFIX"] = prefix
-    env["WINEDEBUG"] = "-all"
-    # No installer dialogs for .NET or the HTML engine: the game needs neither.
-    env["WINEDLLOVERRIDES"] = "mscoree,mshtml="
-    return env
 
 
 class WineSession(h.Session):

@@ -1,0 +1,47 @@
+# How every program is compiled and linked, said once: the project and tools/store's build of
+# its own for the build machine include this. A target that needs more calls one of the
+# functions at the end rather than typing the flags.
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+
+# Warnings are errors only where developers and CI build (the presets turn
+# CMAKE_COMPILE_WARNING_AS_ERROR on): a newer compiler must not stop a player or packager.
+add_compile_options(-Wall -Wextra -Wpedantic)
+
+# Two builds of one commit give the same packages, wherever their folders are: the optimised
+# programs name their sources relative to the project's root, in their debugging data (and
+# so in the build id that outlives stripping) and wherever a file name is compiled in. The
+# developers' Debug builds keep whole paths, for their debuggers to find the sources.
+cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH mj_source_root)
+set(mj_prefix_maps "-ffile-prefix-map=${mj_source_root}=.")
+cmake_path(IS_PREFIX mj_source_root "${CMAKE_BINARY_DIR}" mj_binary_inside)
+if(NOT mj_binary_inside)
+  list(APPEND mj_prefix_maps "-ffile-prefix-map=${CMAKE_BINARY_DIR}=build")
+endif()
+foreach(map IN LISTS mj_prefix_maps)
+  add_compile_options("$<$<NOT:$<CONFIG:Debug>>:${map}>")
+endforeach()
+
+# MinGW's linker writes the time of linking into each program's header unless told not to.
+# The compiler's own runtime goes into each executable: the toolchain file links statically.
+if(WIN32)
+  add_link_options(-Wl,--no-insert-timestamp)
+endif()
+# The browser's build (WebAssembly, emscripten): its compile and link options.
+if(EMSCRIPTEN)
+  include(${CMAKE_CURRENT_LIST_DIR}/web.cmake)
+endif()
+
+# mj_windows_api(target <PUBLIC|PRIVATE|INTERFACE>): compiled against the Windows API as all
+# of ours are: its wide-character functions, the lean headers, no min/max macros to clash
+# with the standard library's.
+function(mj_windows_api target scope)
+  target_compile_definitions(${target} ${scope} UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
+endfunction()
+
+# mj_windows_program(target): a Windows program entered through wWinMain or wmain, which
+# MinGW's runtime calls only when told.
+function(mj_windows_program target)
+  target_link_options(${target} PRIVATE -municode)
+endfunction()
