@@ -11,7 +11,9 @@ from mjtest.harness import check
 FIGURE_LEFT_MAX = 250
 LIVES_GAUGE = (40, 16, 41, 17)
 MONSTER_SPEED = 25  # px/s: 5 px every 200 ms
-KEY_LEAD = 0.3  # s the keys may take from the test to the game's handler, under load
+# Seconds the keys may take from the test to the game's handler on a loaded machine: from a
+# program of their own, and through the test's own X connection.
+KEY_LEAD, XTEST_LEAD = 0.3, 0.05
 
 
 def button_offset(box):
@@ -37,13 +39,21 @@ def lives_fill(shot, chunk=None):
 
 
 class Scene:
-    def __init__(self, session, window, pictures):
-        self.s, self.win, self.pics = session, window, pictures
+    def __init__(self, session, window, pictures, stamped=False):
+        """`stamped`: the session's own X connection takes the pictures, in a few
+        milliseconds and stamped with the moment they show; else a picture is as old as
+        anything within the look."""
+        self.s, self.win, self.pics, self.stamped = session, window, pictures, stamped
         self.seen = []  # monster Lefts in order
+        self.seen_when = None  # the moment the last look shows
 
     def look(self):
         started = time.monotonic()
-        shot, (left, _) = h.monster_at(self.s, self.win, self.pics)
+        if self.stamped:
+            self.seen_when, (left, _), shot = h.grab_monster(self.s, self.win, self.pics)
+        else:
+            shot, (left, _) = h.monster_at(self.s, self.win, self.pics)
+            self.seen_when = (started + time.monotonic()) / 2
         self.look_took = time.monotonic() - started
         self.seen.append(left)
         return shot, left
@@ -55,7 +65,7 @@ class Scene:
         moves = [b - a for a, b in zip(self.seen, self.seen[1:]) if b != a]
         return moves[-1] < 0 if moves else True
 
-    def wait_reach(self, front, timeout=90):
+    def wait_reach(self, front, timeout=90, lead=KEY_LEAD):
         """Waits until a space bar pressed now is a contact and no hit, and gives where the
         monster then stands.
 
@@ -69,17 +79,15 @@ class Scene:
         aim = (low + high) / 2
 
         def due():
-            started = time.monotonic()
             _, left = self.look()
-            # The picture shows some moment within the look.
-            seen = (started + time.monotonic()) / 2
+            seen = self.seen_when
             if len(self.seen) < 2 or self.seen[-1] == self.seen[-2]:
                 return False  # which way it walks is not known yet
             ahead = (left - aim) if self.walking_left() else (aim - left)
             # Near enough that a look to come could see it past the middle already.
             if not 0 <= ahead <= MONSTER_SPEED * max(2.0, 2 * self.look_took + 0.5):
                 return False
-            time.sleep(max(0.0, seen + ahead / MONSTER_SPEED - KEY_LEAD - time.monotonic()))
+            time.sleep(max(0.0, seen + ahead / MONSTER_SPEED - lead - time.monotonic()))
             return True
         first = len(self.seen)
         h.wait_for(due, timeout, interval=0.02,
