@@ -66,8 +66,9 @@ class Scene:
         return moves[-1] < 0 if moves else True
 
     def wait_reach(self, front, timeout=90, lead=KEY_LEAD):
-        """Waits until a space bar pressed now is a contact and no hit, and gives where the
-        monster then stands.
+        """Waits until keys sent now, `lead` seconds on their way, find the monster in the
+        middle of the stretch where a space bar is a contact and no hit, and gives where it
+        then stands.
 
         Contact with no hit holds while the monster's Left lies within front - 80 and
         front - 17: a walk of 2.5 s. A picture is as old as the look that took it, which on
