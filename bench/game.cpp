@@ -1,24 +1,21 @@
 // The game as shipped, started exactly as its main() starts it, with probes added from the
-// outside only: event filters on its window, a timer port that notes when each tick
-// arrives before handing it on, and key-downs sent the way the platform sends them. The
+// outside only: event filters on its window, one of which notes when each tick arrives
+// and hands it on, and key-downs sent the way the platform sends them. The
 // game's own code runs unchanged and knows of none of this.
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <QAbstractEventDispatcher>
 #include <QApplication>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QRegion>
 #include <QTimer>
 #include <QTimerEvent>
 
 #include "bench/probe.h"
-#include "shell/layout_loader.h"
 #include "shell/qt/app.h"
 #include "shell/qt/main_window.h"
-#include "shell/qt/messages.h"
-#include "shell/qt/timers.h"
 
 namespace {
 
@@ -28,8 +25,9 @@ constexpr int BeamInterval = 100;
 // of it.
 constexpr int ShotInterval = 530;
 
-// The game's own timer port, noting the time of every tick before the game sees it.
-class RecordingTimers final : public mj::qt::QtTimerPort {
+// Notes the time of every tick of the window's timers before the game sees it, then hands
+// the tick on to the window itself, so it knows what the tick did.
+class RecordingTimers final : public QObject {
 public:
     mj::qt::MainWindow* window = nullptr;
     const mjbench::LoopWatch* watch = nullptr;
@@ -40,34 +38,39 @@ public:
     long long lastShot = 0; // 0 while no beam is out
 
 protected:
-    int StartSystemTimer(int interval) override {
-        const int id = QtTimerPort::StartSystemTimer(interval);
-        intervalOf_.insert(id, interval);
-        return id;
-    }
-
-    void timerEvent(QTimerEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != window || event->type() != QEvent::Timer) {
+            return false;
+        }
         const long long now = mjbench::NowNs();
         const long long busy = watch != nullptr ? watch->BusyNs() : 0;
         const long long wait = watch != nullptr ? watch->WaitNs() : 0;
-        const int interval = intervalOf_.value(event->timerId());
-        const int beamBefore = window != nullptr ? window->Form().Image3.Width() : 0;
-        QtTimerPort::timerEvent(event);
+        const int interval = IntervalOf(static_cast<QTimerEvent*>(event)->timerId());
+        const int beamBefore = window->Form().Image3.Width();
+        static_cast<QObject*>(window)->event(event);
         if (interval == PatrolInterval) {
             patrolTicks.push_back(now);
             tickBusy.push_back(busy);
             tickWait.push_back(wait);
-        } else if (interval == BeamInterval && window != nullptr && beamBefore > 0 &&
+        } else if (interval == BeamInterval && beamBefore > 0 &&
                    window->Form().Image3.Width() == 0 && lastShot != 0) {
             beamLifetimes.push_back(now - lastShot);
             beamBusy.push_back(busy);
             beamWait.push_back(wait);
             lastShot = 0;
         }
+        return true;
     }
 
 private:
-    QHash<int, int> intervalOf_;
+    int IntervalOf(int id) const {
+        for (const auto& t : QAbstractEventDispatcher::instance()->registeredTimers(window)) {
+            if (t.timerId == id) {
+                return t.interval;
+            }
+        }
+        return 0;
+    }
 };
 
 QRect ToQRect(const mj::TRect& r) { return {r.Left, r.Top, r.Width, r.Height}; }
@@ -105,18 +108,8 @@ long long MinimalArea(const std::vector<ElementState>& before,
     return area;
 }
 
-int Run(const mjbench::Options& options, const QString& title) {
-    auto timers = std::make_unique<RecordingTimers>();
-    RecordingTimers& recorder = *timers;
-    mj::qt::MainWindow window(mj::LoadStoredLayout(), title, std::move(timers));
-    recorder.window = &window;
+int Run(const mjbench::Options& options, mj::qt::MainWindow& window, RecordingTimers& recorder) {
     mj::TForm1& form = window.Form();
-
-    mjbench::QuitAfterFirstPaint firstPaint;
-    if (options.mode == mjbench::Mode::FirstPaint) {
-        window.Client()->installEventFilter(&firstPaint);
-    }
-    window.show();
     mjbench::Report report;
 
     if (options.mode == mjbench::Mode::Keys) {
@@ -191,11 +184,38 @@ int Run(const mjbench::Options& options, const QString& title) {
     return rc;
 }
 
+// The game's own start, the probes put on its main window before it shows and the
+// measurement run in place of the bare event loop.
+class ProbedStartup final : public mj::qt::QtStartup {
+public:
+    explicit ProbedStartup(const mjbench::Options& options) : options_(options) {}
+    int status = 0;
+
+protected:
+    void BeforeShow(mj::qt::MainWindow& window) override {
+        recorder_.window = &window;
+        window.installEventFilter(&recorder_);
+        if (options_.mode == mjbench::Mode::FirstPaint) {
+            window.Client()->installEventFilter(&firstPaint_);
+        }
+    }
+    void RunEventLoop() override { status = Run(options_, *Window(), recorder_); }
+
+private:
+    const mjbench::Options& options_;
+    RecordingTimers recorder_;
+    mjbench::QuitAfterFirstPaint firstPaint_;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
     const mjbench::Options options = mjbench::ParseOptions(argc, argv, "mj_bench_game");
-    // The game's own start-up, with the probes added around its main window.
-    return mj::qt::RunApplication(argv[0],
-                                  [&](const QString& title) { return Run(options, title); });
+    mj::qt::GameApplication app(argv[0]);
+    if (!app.Ready()) {
+        return 1;
+    }
+    ProbedStartup startup(options);
+    const int rc = mj::RunGame(startup);
+    return rc != 0 ? rc : startup.status;
 }

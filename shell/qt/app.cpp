@@ -1,23 +1,15 @@
 #include "shell/qt/app.h"
 
 #include <cstdio>
-#include <QApplication>
-#include <QFileInfo>
 #include <QIcon>
 
-#include "shell/qt/messages.h"
+#include "shell/qt/boxes.h"
+#include "shell/qt/main_window.h"
 #include "shell/qt/pictures.h"
 #include "shell/qt/platform.h"
-#include "shell/qt/startup_messages.h"
-#include "shell/title.h"
+#include "shell/qt/startup_log.h"
 
 namespace mj::qt {
-
-QString ApplicationTitle(const QString& programPath) {
-    // Qt knows the lower case of every letter; the rule itself is the one every shell uses.
-    const auto lower = [](char32_t c) -> char32_t { return QChar::toLower(c); };
-    return QString::fromStdString(mj::ApplicationTitle(programPath.toStdString(), lower));
-}
 
 bool HaveDisplay() {
     return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
@@ -37,16 +29,16 @@ void UsePreciseEventLoop() {
     }
 }
 
-int RunApplication(const char* programName, const std::function<int(const QString&)>& body) {
+GameApplication::GameApplication(const char* programName) {
     if (!HaveDisplay()) {
         std::fputs("monsterjagd: no display found; run it on a desktop, or under xvfb-run\n",
                    stderr);
-        return 1;
+        return;
     }
     if (!UseDesktopWindowSystem()) {
-        return 1;
+        return;
     }
-    // The game takes no command line: Qt sees the program's name and nothing else.
+    // Qt keeps the arguments for the application's lifetime.
     static char fallbackName[] = "monsterjagd";
     static char name[4096];
     std::snprintf(name, sizeof name, "%s", programName != nullptr ? programName : fallbackName);
@@ -55,21 +47,38 @@ int RunApplication(const char* programName, const std::function<int(const QStrin
 
     KeepPixelsUnscaled();
     UsePreciseEventLoop();
-    HeldStartupMessages startup;
-    QApplication app(qtArgc, qtArgv);
+    HeldStartupLog startup;
+    app_ = std::make_unique<QApplication>(qtArgc, qtArgv);
     startup.Release();
+}
 
-    const QString title = ApplicationTitle(QCoreApplication::applicationFilePath());
-    QCoreApplication::setApplicationName(title);
+GameApplication::~GameApplication() = default;
+
+QtStartup::QtStartup() = default;
+
+QtStartup::~QtStartup() = default;
+
+std::string QtStartup::ProgramFile() {
+    return QCoreApplication::applicationFilePath().toStdString();
+}
+
+// Qt knows the lower case of every letter.
+char32_t QtStartup::LowerCaseOf(char32_t c) { return QChar::toLower(c); }
+
+void QtStartup::SetApplicationTitle(const std::string& title) {
+    QCoreApplication::setApplicationName(QString::fromStdString(title));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.monsterjagd.monsterjagd"));
     QApplication::setWindowIcon(ProgramIcon());
-    try {
-        return body(title);
-    } catch (const std::exception& e) {
-        // Only a broken build gets here: the layout or a picture is missing from it.
-        MakeErrorBox(title, QString::fromUtf8(e.what()))->exec();
-        return 1;
-    }
 }
+
+void QtStartup::ShowMainWindow(const Layout& layout, const std::string& title) {
+    window_ = std::make_unique<MainWindow>(layout, title);
+    BeforeShow(*window_);
+    window_->show();
+}
+
+void QtStartup::RunEventLoop() { QApplication::exec(); }
+
+void QtStartup::ShowStartError(const Box& box) { MakeBox(box)->exec(); }
 
 } // namespace mj::qt

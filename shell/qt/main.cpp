@@ -1,17 +1,12 @@
-// monsterjagd: start the application, create the main window from the stored layout,
-// show it and run until it closes.
+// monsterjagd: the game on Qt's widgets, started as every window system starts it.
 
-#include <QApplication>
-
-#include "shell/layout_loader.h"
 #include "shell/qt/app.h"
-#include "shell/qt/main_window.h"
 
 int main(int argc, char** argv) {
-    return mj::qt::RunApplication(argc > 0 ? argv[0] : nullptr, [](const QString& title) {
-        mj::qt::MainWindow window(mj::LoadStoredLayout(), title);
-        window.show();
-        QApplication::exec();
-        return 0;
-    });
+    mj::qt::GameApplication app(argc > 0 ? argv[0] : nullptr);
+    if (!app.Ready()) {
+        return 1;
+    }
+    mj::qt::QtStartup startup;
+    return mj::RunGame(startup);
 }

@@ -1,6 +1,7 @@
 #include "shell/qt/main_window.h"
 
 #include <algorithm>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QImage>
@@ -11,11 +12,12 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimerEvent>
 #include <QWindow>
 #include <tuple>
 
-#include "shell/qt/keymap.h"
-#include "shell/qt/messages.h"
+#include "shell/qt/boxes.h"
+#include "shell/qt/keys.h"
 #include "shell/qt/pictures.h"
 
 namespace mj::qt {
@@ -69,14 +71,12 @@ QScrollBar* MakeBar(Qt::Orientation o, QWidget* parent) {
 
 } // namespace
 
-MainWindow::MainWindow(const Layout& layout, QString title, std::unique_ptr<QtTimerPort> timers)
-    : title_(std::move(title)),
-      outerSize_(layout.Form.Bounds.Width, layout.Form.Bounds.Height),
-      storedDotsPerInch_(layout.Form.PixelsPerInch),
-      timers_(timers ? std::move(timers) : std::make_unique<QtTimerPort>()) {
+MainWindow::MainWindow(const Layout& layout, const std::string& title)
+    : outerSize_(layout.Form.Bounds.Width, layout.Form.Bounds.Height),
+      storedDotsPerInch_(layout.Form.PixelsPerInch) {
     setWindowTitle(QString::fromStdString(layout.Form.Caption));
     // The minimised window and the task bar show the program's name, not the caption.
-    setWindowIconText(title_);
+    setWindowIconText(QString::fromStdString(title));
     setFocusPolicy(Qt::StrongFocus);
     setBackgroundRole(QPalette::Window);
     setForegroundRole(QPalette::WindowText);
@@ -94,9 +94,8 @@ MainWindow::MainWindow(const Layout& layout, QString title, std::unique_ptr<QtTi
     connect(vbar_, &QScrollBar::valueChanged, this,
             [this](int v) { scene_->ScrollAlong(ScrollDirection::Vertical, v); });
 
-    timers_->Deliver = [this](TTimer& timer) { scene_->RunHandler([&timer] { timer.Tick(); }); };
     WindowSystem& system = *this;
-    scene_ = std::make_unique<SceneWindow>(layout, system, *timers_);
+    scene_ = std::make_unique<SceneWindow>(layout, system, title);
 
     move(layout.Form.Bounds.Left, layout.Form.Bounds.Top);
     resize(outerSize_);
@@ -104,7 +103,7 @@ MainWindow::MainWindow(const Layout& layout, QString title, std::unique_ptr<QtTi
 }
 
 MainWindow::~MainWindow() {
-    // The scene's timers give their system timers back to the port, so it goes first.
+    // The scene's timers give their system timers back to the window, so it goes first.
     scene_.reset();
 }
 
@@ -217,15 +216,23 @@ void MainWindow::ShowScrollPosition(int x, int y) {
     }
 }
 
-void MainWindow::ShowLostBox(const std::string& text) {
-    MakeLostBox(title_, QString::fromStdString(text), this)->exec();
-}
-
-void MainWindow::ShowErrorBox(const std::string& reason) {
-    MakeErrorBox(title_, QString::fromUtf8(reason), this)->exec();
+bool MainWindow::ShowBox(const Box& box) {
+    const std::unique_ptr<QMessageBox> shown = MakeBox(box, this);
+    box_ = shown.get();
+    shown->exec();
+    box_ = nullptr;
+    return true;
 }
 
 void MainWindow::Close() { close(); }
+
+// Qt's own timers of the GUI thread merge overdue ticks of a timer into one and keep them
+// coming while the window is hidden or under a modal box, as the game's timers need.
+int MainWindow::StartTimer(int milliseconds) { return startTimer(milliseconds, Qt::PreciseTimer); }
+
+void MainWindow::StopTimer(int id) { killTimer(id); }
+
+void MainWindow::timerEvent(QTimerEvent* event) { scene_->Tick(event->timerId()); }
 
 bool MainWindow::event(QEvent* event) {
     switch (event->type()) {
@@ -241,11 +248,21 @@ bool MainWindow::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-void MainWindow::keyPressEvent(QKeyEvent* event) {
-    if (IsFocusNavigation(*event)) {
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // The rules' own close has decided already; the player's asks the scene.
+    if (scene_->Closed() || scene_->CloseRequested()) {
+        event->accept();
         return;
     }
-    scene_->RunHandler([&] { scene_->Form().KeyDown(VirtualKey(*event), ShiftStateOf(*event)); });
+    event->ignore();
+    if (box_ != nullptr) {
+        box_->raise();
+        box_->activateWindow();
+    }
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    scene_->KeyDown(VirtualKey(*event), ShiftStateOf(*event));
     // What the window system would still do with the key after the game saw it.
     if (event->key() == Qt::Key_F4 && event->modifiers().testFlag(Qt::AltModifier)) {
         close();

@@ -8,9 +8,9 @@
 #include "game/form.h"
 #include "game/layout.h"
 #include "shell/qt/pictures.h"
-#include "shell/qt/timers.h"
 #include "shell/scene_window.h"
 
+class QMessageBox;
 class QProgressBar;
 class QScrollBar;
 
@@ -24,7 +24,7 @@ class ClientArea;
 class MainWindow final : public QWidget, private WindowSystem {
     Q_OBJECT
 public:
-    MainWindow(const Layout& layout, QString title, std::unique_ptr<QtTimerPort> timers = {});
+    MainWindow(const Layout& layout, const std::string& title);
     ~MainWindow() override;
 
     TForm1& Form() { return scene_->Form(); }
@@ -43,9 +43,11 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     // WindowSystem
@@ -66,18 +68,17 @@ private:
     Extent ScrollBarThickness() override;
     void PlaceScrollBars(const ScrollState& bars, int x, int y) override;
     void ShowScrollPosition(int x, int y) override;
-    void ShowLostBox(const std::string& text) override;
-    void ShowErrorBox(const std::string& reason) override;
+    bool ShowBox(const Box& box) override;
     void Close() override;
+    int StartTimer(int milliseconds) override;
+    void StopTimer(int id) override;
 
     void FitOuterSize();
 
-    QString title_;
     QSize outerSize_;
     bool outerSizeFitted_ = false;
     int storedDotsPerInch_;
     QFont font_;
-    std::unique_ptr<QtTimerPort> timers_;
     ClientArea* client_ = nullptr;
     QScrollBar* hbar_ = nullptr;
     QScrollBar* vbar_ = nullptr;
@@ -85,6 +86,8 @@ private:
     QHash<const TElement*, QProgressBar*> gauges_;
     // While the client area paints.
     QPainter* painter_ = nullptr;
+    // While a box shows, to bring it forward.
+    QMessageBox* box_ = nullptr;
     std::unique_ptr<SceneWindow> scene_;
 };
 

@@ -4,7 +4,7 @@
 #include <bit>
 #include <QPixmap>
 
-#include "shell/qt/colour_key.h"
+#include "shell/qt/keyed_image.h"
 #include "shell/stored_pictures.h"
 
 namespace mj::qt {
@@ -66,7 +66,7 @@ PictureStrips StoredPicture(const std::string& file, bool keyed) {
     if (p == nullptr) {
         // Keyed at run time when the build stored it only as it is.
         const PictureStrips plain = keyed ? StoredPicture(file, false) : PictureStrips();
-        return plain.IsNull() ? PictureStrips() : PictureStrips(KeyedOnBottomLeft(plain.Whole()));
+        return plain.IsNull() ? PictureStrips() : PictureStrips(KeyedCopyOf(plain.Whole()));
     }
     if (p->pixels == stored::Pixels::Png) {
         // The browser's form; this build stores its pictures as words to draw from.

@@ -14,15 +14,15 @@ namespace mj::qt {
 // desktop's own and its extents are reported, so the outer size can be made 731x641; on
 // Wayland Qt may have to draw a frame of its own. Natively the game runs only where there
 // is no XWayland at all: a window placed by the compositor beats no window.
-WindowSystem PickWindowSystem(bool platformNamed, bool haveX11, bool haveWayland,
-                              bool waylandPluginInstalled) {
+PlatformChoice PickPlatform(bool platformNamed, bool haveX11, bool haveWayland,
+                            bool waylandPluginInstalled) {
     if (platformNamed || !haveWayland) {
-        return WindowSystem::AsGiven;
+        return PlatformChoice::AsGiven;
     }
     if (haveX11) {
-        return WindowSystem::X11;
+        return PlatformChoice::X11;
     }
-    return waylandPluginInstalled ? WindowSystem::Wayland : WindowSystem::Missing;
+    return waylandPluginInstalled ? PlatformChoice::Wayland : PlatformChoice::Missing;
 }
 
 QStringList PlatformPluginFolders() {
@@ -53,17 +53,17 @@ bool UseDesktopWindowSystem() {
     // The plugin folders are looked at only where the answer matters.
     const bool pluginNeeded =
         !platformNamed && haveWayland && qEnvironmentVariableIsEmpty("DISPLAY");
-    switch (PickWindowSystem(platformNamed, !qEnvironmentVariableIsEmpty("DISPLAY"), haveWayland,
-                             pluginNeeded && WaylandPluginIn(PlatformPluginFolders()))) {
-    case WindowSystem::AsGiven:
+    switch (PickPlatform(platformNamed, !qEnvironmentVariableIsEmpty("DISPLAY"), haveWayland,
+                         pluginNeeded && WaylandPluginIn(PlatformPluginFolders()))) {
+    case PlatformChoice::AsGiven:
         return true;
-    case WindowSystem::X11:
+    case PlatformChoice::X11:
         qputenv("QT_QPA_PLATFORM", "xcb");
         return true;
-    case WindowSystem::Wayland:
+    case PlatformChoice::Wayland:
         qputenv("QT_QPA_PLATFORM", "wayland");
         return true;
-    case WindowSystem::Missing:
+    case PlatformChoice::Missing:
         break;
     }
     std::fputs("monsterjagd: this Wayland desktop offers no X11 display (XWayland), and Qt's "

@@ -5,7 +5,7 @@
 namespace mj::qt {
 
 // Which of Qt's window-system plugins the game asks for.
-enum class WindowSystem {
+enum class PlatformChoice {
     AsGiven, // the player named one in QT_QPA_PLATFORM, or there is no desktop to choose
     X11,     // xcb: an X server, also XWayland on a Wayland desktop
     Wayland, // Qt's own Wayland client
@@ -13,8 +13,8 @@ enum class WindowSystem {
 };
 
 // The choice for a desktop that offers these; pure, so every combination can be tested.
-WindowSystem PickWindowSystem(bool platformNamed, bool haveX11, bool haveWayland,
-                              bool waylandPluginInstalled);
+PlatformChoice PickPlatform(bool platformNamed, bool haveX11, bool haveWayland,
+                            bool waylandPluginInstalled);
 
 // The folders Qt looks for platform plugins in.
 QStringList PlatformPluginFolders();

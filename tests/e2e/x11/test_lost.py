@@ -32,7 +32,7 @@ def test(args):
         game = s.start_game(args.game)
         win = s.wait_window("Form1", game, timeout=10)
         s.focus(win)
-        scene = lost.Scene(s, win, pics)
+        scene = lost.Scene(s, win, pics, stamped=True)
         shot, monster = scene.look()
         x0, y0, w, hgt = lost.LIVES_GAUGE
         chunk = shot.px(x0 + w // 2, y0 + hgt // 2)
@@ -56,7 +56,7 @@ def test(args):
         check(lost.lives_fill(scene.look()[0], chunk) > 0.9 * full, "parking the figure cost a life")
         print(f"figure parked at {left},320; monster at {scene.seen[-1]}")
 
-        at = scene.wait_reach(front)
+        at = scene.wait_reach(front, lead=lost.XTEST_LEAD)
         # The same keys through the rules driver, with the monster where it was seen.
         ticks = (440 - at) // 5 if scene.walking_left() else (440 - 35) // 5 + (at - 35) // 5
         model = h.final_state(args.replay, ["key 39"] * steps + ["key 16"]
@@ -64,10 +64,11 @@ def test(args):
         check(model["monster"][0] == at and model["lives"] == 1 and model["score"] == 0,
               f"the rules driver does not count three contacts without a hit: {model}")
 
-        # Shift is held: this Tab is Shift+Tab. Then plain Tab, then three contacts.
-        s.keys("Tab")
-        s.run("xdotool", "keyup", "shift")
-        s.keys("Tab", "space", "space", "space")
+        # Shift is held: this Tab is Shift+Tab. Then plain Tab, then three contacts, all
+        # through the test's own X connection, so they arrive within a moment of the one
+        # they were timed for.
+        s.xlib().press([("tap", "Tab"), ("up", "Shift_L"), ("tap", "Tab"), ("tap", "space"),
+                        ("tap", "space"), ("tap", "space")])
 
         # Lives 1 shows as a quarter of the gauge; Tab or Shift+Tab costing a life too would
         # have left none.
@@ -91,8 +92,8 @@ def test(args):
         check(scene.figure(shot) == (left, 320), "contacts at Top 320 must not throw back")
         print(f"three contacts with the monster at {at}..{after}: one life left")
 
-        at = scene.wait_reach(front)
-        s.keys("space")
+        at = scene.wait_reach(front, lead=lost.XTEST_LEAD)
+        s.xlib().press([("tap", "space")])
         box = s.wait_window("monsterjagd", timeout=10)
         bx, by, bw, bh = s.geometry(box)
         centre = (bx + bw / 2, by + bh / 2)

@@ -11,6 +11,9 @@ from mjtest.harness import check
 FIGURE_LEFT_MAX = 250
 LIVES_GAUGE = (40, 16, 41, 17)
 MONSTER_SPEED = 25  # px/s: 5 px every 200 ms
+# Seconds the keys may take from the test to the game's handler on a loaded machine: from a
+# program of their own, and through the test's own X connection.
+KEY_LEAD, XTEST_LEAD = 0.3, 0.05
 
 
 def button_offset(box):
@@ -36,13 +39,21 @@ def lives_fill(shot, chunk=None):
 
 
 class Scene:
-    def __init__(self, session, window, pictures):
-        self.s, self.win, self.pics = session, window, pictures
+    def __init__(self, session, window, pictures, stamped=False):
+        """`stamped`: the session's own X connection takes the pictures, in a few
+        milliseconds and stamped with the moment they show; else a picture is as old as
+        anything within the look."""
+        self.s, self.win, self.pics, self.stamped = session, window, pictures, stamped
         self.seen = []  # monster Lefts in order
+        self.seen_when = None  # the moment the last look shows
 
     def look(self):
         started = time.monotonic()
-        shot, (left, _) = h.monster_at(self.s, self.win, self.pics)
+        if self.stamped:
+            self.seen_when, (left, _), shot = h.grab_monster(self.s, self.win, self.pics)
+        else:
+            shot, (left, _) = h.monster_at(self.s, self.win, self.pics)
+            self.seen_when = (started + time.monotonic()) / 2
         self.look_took = time.monotonic() - started
         self.seen.append(left)
         return shot, left
@@ -54,23 +65,39 @@ class Scene:
         moves = [b - a for a, b in zip(self.seen, self.seen[1:]) if b != a]
         return moves[-1] < 0 if moves else True
 
-    def wait_reach(self, front, timeout=60):
-        """Waits until a space bar pressed now is a contact and no hit."""
-        def in_reach():
+    def wait_reach(self, front, timeout=90, lead=KEY_LEAD):
+        """Waits until keys sent now, `lead` seconds on their way, find the monster in the
+        middle of the stretch where a space bar is a contact and no hit, and gives where it
+        then stands.
+
+        Contact with no hit holds while the monster's Left lies within front - 80 and
+        front - 17: a walk of 2.5 s. A picture is as old as the look that took it, which on
+        a loaded machine is long, so the moment is not waited for but worked out: from a
+        picture a little short of the middle of that stretch, the time it takes to walk
+        there, with 1.25 s of walk either side for a late picture, a late tick or a late
+        key."""
+        low, high = front - 80, front - 17
+        aim = (low + high) / 2
+
+        def due():
             _, left = self.look()
-            low, high = front - 80, front - 17
-            # How far the monster may walk from the picture to the last key of a batch
-            # being handled: a picture as old as the look took, twice over for a loaded
-            # machine, and the keys themselves.
-            margin = 10 + MONSTER_SPEED * (2 * self.look_took + 0.3)
-            if self.walking_left():
-                return low + margin <= left <= high
-            return low <= left <= high - margin
+            seen = self.seen_when
+            if len(self.seen) < 2 or self.seen[-1] == self.seen[-2]:
+                return False  # which way it walks is not known yet
+            ahead = (left - aim) if self.walking_left() else (aim - left)
+            # Near enough that a look to come could see it past the middle already.
+            if not 0 <= ahead <= MONSTER_SPEED * max(2.0, 2 * self.look_took + 0.5):
+                return False
+            time.sleep(max(0.0, seen + ahead / MONSTER_SPEED - lead - time.monotonic()))
+            return True
         first = len(self.seen)
-        h.wait_for(in_reach, timeout, interval=0.02,
-                   what=f"the monster to come within reach of the figure's front {front}")
-        print(f"  monster seen at {self.seen[first:]}, a look taking {self.look_took:.2f} s")
-        return self.seen[-1]
+        h.wait_for(due, timeout, interval=0.02,
+                   what=f"the monster to walk towards the figure's front {front}")
+        # Where it stands now, on the patrol's 5 px steps as the rules driver counts them.
+        at = 5 * round(aim / 5)
+        print(f"  monster seen at {self.seen[first:]}, a look taking {self.look_took:.2f} s; "
+              f"keys timed for {at}")
+        return at
 
 
 def keys_stay_out_under_box(s, scene, left, box_up, how="box"):

@@ -453,6 +453,27 @@ class XConnection:
             self.x.XCloseDisplay(self.dpy)
             self.dpy = None
 
+    def press(self, steps):
+        """Key presses through the XTest extension on this connection, in a millisecond
+        rather than an xdotool's start: steps are ("down" | "up" | "tap", keysym name), sent
+        at once and in order to the window with the focus."""
+        if not hasattr(self, "_xtst"):
+            self._xtst = ctypes.CDLL("libXtst.so.6")
+            self._xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint,
+                                                     ctypes.c_int, ctypes.c_ulong]
+            self.x.XStringToKeysym.restype = ctypes.c_ulong
+            self.x.XStringToKeysym.argtypes = [ctypes.c_char_p]
+            self.x.XKeysymToKeycode.restype = ctypes.c_ubyte
+            self.x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        for how, name in steps:
+            code = self.x.XKeysymToKeycode(self.dpy, self.x.XStringToKeysym(name.encode()))
+            check(code, f"no key code for {name}")
+            if how in ("down", "tap"):
+                self._xtst.XTestFakeKeyEvent(self.dpy, code, 1, 0)
+            if how in ("up", "tap"):
+                self._xtst.XTestFakeKeyEvent(self.dpy, code, 0, 0)
+        self.x.XSync(self.dpy, 0)
+
     def grab(self, window, rect=None):
         if rect is None:
             rect = (0, 0) + self.size(window)

@@ -14,33 +14,33 @@ namespace {
 struct Desktop {
     const char* what;
     bool platformNamed, haveX11, haveWayland, pluginInstalled;
-    WindowSystem want;
+    PlatformChoice want;
 };
 
 const Desktop kDesktops[] = {
-    {"plain X11", false, true, false, false, WindowSystem::AsGiven},
-    {"plain X11, Wayland plugin installed", false, true, false, true, WindowSystem::AsGiven},
-    {"Wayland with XWayland", false, true, true, true, WindowSystem::X11},
-    {"Wayland with XWayland, no Wayland plugin", false, true, true, false, WindowSystem::X11},
-    {"Wayland alone", false, false, true, true, WindowSystem::Wayland},
-    {"Wayland alone, no Wayland plugin", false, false, true, false, WindowSystem::Missing},
-    {"player's choice on Wayland with XWayland", true, true, true, true, WindowSystem::AsGiven},
+    {"plain X11", false, true, false, false, PlatformChoice::AsGiven},
+    {"plain X11, Wayland plugin installed", false, true, false, true, PlatformChoice::AsGiven},
+    {"Wayland with XWayland", false, true, true, true, PlatformChoice::X11},
+    {"Wayland with XWayland, no Wayland plugin", false, true, true, false, PlatformChoice::X11},
+    {"Wayland alone", false, false, true, true, PlatformChoice::Wayland},
+    {"Wayland alone, no Wayland plugin", false, false, true, false, PlatformChoice::Missing},
+    {"player's choice on Wayland with XWayland", true, true, true, true, PlatformChoice::AsGiven},
     {"player's choice on Wayland alone, no plugin", true, false, true, false,
-     WindowSystem::AsGiven},
-    {"player's choice, no display", true, false, false, false, WindowSystem::AsGiven},
-    {"no display", false, false, false, true, WindowSystem::AsGiven},
+     PlatformChoice::AsGiven},
+    {"player's choice, no display", true, false, false, false, PlatformChoice::AsGiven},
+    {"no display", false, false, false, true, PlatformChoice::AsGiven},
 };
 
-TEST(WindowSystem, FollowsTheDesktop) {
+TEST(PlatformChoice, FollowsTheDesktop) {
     for (const Desktop& d : kDesktops) {
-        EXPECT_EQ(PickWindowSystem(d.platformNamed, d.haveX11, d.haveWayland, d.pluginInstalled),
+        EXPECT_EQ(PickPlatform(d.platformNamed, d.haveX11, d.haveWayland, d.pluginInstalled),
                   d.want)
             << d.what;
     }
 }
 
 // A Wayland plugin counts wherever it lies among the folders, and nothing else counts for one.
-TEST(WindowSystem, LooksForTheWaylandPlugin) {
+TEST(PlatformChoice, LooksForTheWaylandPlugin) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString with = dir.filePath(QStringLiteral("with"));
@@ -57,7 +57,7 @@ TEST(WindowSystem, LooksForTheWaylandPlugin) {
 }
 
 // Qt's own plugin folder is always looked at, and a folder named in QT_PLUGIN_PATH too.
-TEST(WindowSystem, LooksWhereQtLooks) {
+TEST(PlatformChoice, LooksWhereQtLooks) {
     const QByteArray saved = qgetenv("QT_PLUGIN_PATH");
     qputenv("QT_PLUGIN_PATH", "/one:/two");
     const QStringList folders = PlatformPluginFolders();

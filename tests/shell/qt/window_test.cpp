@@ -19,16 +19,24 @@
 
 #include "shell/layout_loader.h"
 #include "shell/qt/app.h"
-#include "shell/qt/colour_key.h"
-#include "shell/qt/keymap.h"
+#include "shell/qt/boxes.h"
+#include "shell/qt/keyed_image.h"
+#include "shell/qt/keys.h"
 #include "shell/qt/main_window.h"
-#include "shell/qt/messages.h"
 #include "shell/qt/pictures.h"
 
 using namespace mj;
 using namespace mj::qt;
 
+Q_DECLARE_METATYPE(mj::TShiftState)
+
 namespace QTest {
+template <>
+inline char* toString(const mj::TShiftState& s) {
+    return qstrdup(QString::asprintf("{Shift %d, Ctrl %d, Alt %d}", s.Shift, s.Ctrl, s.Alt)
+                       .toUtf8()
+                       .constData());
+}
 template <>
 inline char* toString(const mj::TRect& r) {
     return qstrdup(
@@ -37,17 +45,6 @@ inline char* toString(const mj::TRect& r) {
 } // namespace QTest
 
 namespace {
-
-// Fails to give a system timer while `fail` is set, as a system out of timers would.
-class FailingTimers final : public QtTimerPort {
-public:
-    bool fail = false;
-
-protected:
-    int StartSystemTimer(int interval) override {
-        return fail ? 0 : QtTimerPort::StartSystemTimer(interval);
-    }
-};
 
 struct KeyLog {
     std::vector<Word> codes;
@@ -60,13 +57,12 @@ void Spy(MainWindow& w, KeyLog& log) {
     w.Form().OnKeyDown = [&log, rules](TObject* sender, Word& key, TShiftState shift) {
         log.codes.push_back(key);
         log.shifts.push_back(shift);
-        rules(sender, key, shift);
+        return rules(sender, key, shift);
     };
 }
 
-std::unique_ptr<MainWindow> Open(std::unique_ptr<QtTimerPort> timers = {}) {
-    auto w = std::make_unique<MainWindow>(LoadStoredLayout(), QStringLiteral("monsterjagd"),
-                                          std::move(timers));
+std::unique_ptr<MainWindow> Open() {
+    auto w = std::make_unique<MainWindow>(LoadStoredLayout(), "monsterjagd");
     w->show();
     w->activateWindow();
     return w;
@@ -108,7 +104,7 @@ private slots:
     void lostBoxKeys_data();
     void lostBoxKeys();
     void lostBoxIsCentredOnTheScreenNotOnItsWindow();
-    void errorBoxFromAFailingTimerThenPlayGoesOn();
+    void closeIsRefusedWhileABoxShows();
     void timersAskTheWindowSystemForTheirPeriods();
     void altF4ClosesAfterTheRulesRan();
     void builtInPicturesAreTheBitmaps_data();
@@ -129,47 +125,67 @@ void ShellTest::keysReachTheRules_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<int>("code"); // -1: never reaches the rules
+    QTest::addColumn<TShiftState>("held");
     const int none = Qt::NoModifier;
-    QTest::newRow("left") << int(Qt::Key_Left) << none << 37;
-    QTest::newRow("up") << int(Qt::Key_Up) << none << 38;
-    QTest::newRow("right") << int(Qt::Key_Right) << none << 39;
-    QTest::newRow("down") << int(Qt::Key_Down) << none << 40;
-    QTest::newRow("space") << int(Qt::Key_Space) << none << 32;
-    QTest::newRow("letter") << int(Qt::Key_Q) << none << int('Q');
-    QTest::newRow("shifted letter") << int(Qt::Key_Q) << int(Qt::ShiftModifier) << int('Q');
-    QTest::newRow("digit") << int(Qt::Key_7) << none << int('7');
+    const int shift = Qt::ShiftModifier;
+    const int ctrl = Qt::ControlModifier;
+    const int alt = Qt::AltModifier;
+    const TShiftState plain{false, false, false};
+    const TShiftState withShift{true, false, false};
+    const TShiftState withCtrl{false, true, false};
+    const TShiftState withAlt{false, false, true};
+    QTest::newRow("left") << int(Qt::Key_Left) << none << 37 << plain;
+    QTest::newRow("up") << int(Qt::Key_Up) << none << 38 << plain;
+    QTest::newRow("right") << int(Qt::Key_Right) << none << 39 << plain;
+    QTest::newRow("down") << int(Qt::Key_Down) << none << 40 << plain;
+    QTest::newRow("space") << int(Qt::Key_Space) << none << 32 << plain;
+    QTest::newRow("letter") << int(Qt::Key_Q) << none << int('Q') << plain;
+    QTest::newRow("shifted letter") << int(Qt::Key_Q) << shift << int('Q') << withShift;
+    QTest::newRow("ctrl right") << int(Qt::Key_Right) << ctrl << 39 << withCtrl;
+    QTest::newRow("alt space") << int(Qt::Key_Space) << alt << 32 << withAlt;
+    QTest::newRow("ctrl alt shift left")
+        << int(Qt::Key_Left) << (ctrl | alt | shift) << 37 << TShiftState{true, true, true};
+    QTest::newRow("digit") << int(Qt::Key_7) << none << int('7') << plain;
     QTest::newRow("percent is the 5 key, not left")
-        << int(Qt::Key_Percent) << int(Qt::ShiftModifier) << int('5');
-    QTest::newRow("apostrophe is not right") << int(Qt::Key_Apostrophe) << none << 0xDE;
-    QTest::newRow("paren is not down")
-        << int(Qt::Key_ParenLeft) << int(Qt::ShiftModifier) << int('9');
-    QTest::newRow("alt") << int(Qt::Key_Alt) << int(Qt::AltModifier) << 18;
-    QTest::newRow("f4") << int(Qt::Key_F4) << none << 115;
-    QTest::newRow("f10") << int(Qt::Key_F10) << none << 121;
-    QTest::newRow("escape") << int(Qt::Key_Escape) << none << 27;
+        << int(Qt::Key_Percent) << shift << int('5') << withShift;
+    QTest::newRow("apostrophe is not right") << int(Qt::Key_Apostrophe) << none << 0xDE << plain;
+    QTest::newRow("paren is not down") << int(Qt::Key_ParenLeft) << shift << int('9') << withShift;
+    // A modifier key's own press is held with itself, though Qt leaves its bit out.
+    QTest::newRow("alt") << int(Qt::Key_Alt) << alt << 18 << withAlt;
+    QTest::newRow("alt, its bit left out") << int(Qt::Key_Alt) << none << 18 << withAlt;
+    QTest::newRow("ctrl, its bit left out") << int(Qt::Key_Control) << none << 17 << withCtrl;
+    QTest::newRow("shift, its bit left out") << int(Qt::Key_Shift) << none << 16 << withShift;
+    QTest::newRow("f4") << int(Qt::Key_F4) << none << 115 << plain;
+    QTest::newRow("f10") << int(Qt::Key_F10) << none << 121 << plain;
+    QTest::newRow("escape") << int(Qt::Key_Escape) << none << 27 << plain;
     QTest::newRow("keypad left without numlock")
-        << int(Qt::Key_Left) << int(Qt::KeypadModifier) << 37;
-    QTest::newRow("keypad 8 with numlock") << int(Qt::Key_8) << int(Qt::KeypadModifier) << 0x68;
-    QTest::newRow("tab") << int(Qt::Key_Tab) << none << -1;
-    QTest::newRow("shift tab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << -1;
-    QTest::newRow("ctrl tab") << int(Qt::Key_Tab) << int(Qt::ControlModifier) << 9;
-    QTest::newRow("unknown key") << int(Qt::Key_LaunchMail) << none << int(UnknownKey);
+        << int(Qt::Key_Left) << int(Qt::KeypadModifier) << 37 << plain;
+    QTest::newRow("keypad 8 with numlock")
+        << int(Qt::Key_8) << int(Qt::KeypadModifier) << 0x68 << plain;
+    QTest::newRow("tab") << int(Qt::Key_Tab) << none << -1 << plain;
+    QTest::newRow("shift tab") << int(Qt::Key_Backtab) << shift << -1 << withShift;
+    QTest::newRow("ctrl tab") << int(Qt::Key_Tab) << ctrl << 9 << withCtrl;
+    QTest::newRow("alt tab") << int(Qt::Key_Tab) << alt << 9 << withAlt;
+    QTest::newRow("unknown key") << int(Qt::Key_LaunchMail) << none << 0xFF << plain;
 }
 
 void ShellTest::keysReachTheRules() {
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(int, code);
+    QFETCH(TShiftState, held);
     auto w = Open();
     KeyLog log;
     Spy(*w, log);
     const TRect beamBefore = w->Form().Image3.BoundsRect();
+    const QWidget* focusBefore = QApplication::focusWidget();
     // One event, as the window system delivers it: the modifier keys' own key-downs are
     // separate events.
     QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
     QApplication::sendEvent(w.get(), &press);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::KeyboardModifiers(modifiers));
     QApplication::sendEvent(w.get(), &release);
+    QCOMPARE(QApplication::focusWidget(), focusBefore); // no key moves the focus
     if (code < 0) {
         QVERIFY(log.codes.empty());
         QVERIFY(w->Form().Image3.BoundsRect() == beamBefore); // not even pinned
@@ -177,7 +193,7 @@ void ShellTest::keysReachTheRules() {
     }
     QCOMPARE(log.codes.size(), size_t(1));
     QCOMPARE(int(log.codes[0]), code);
-    QCOMPARE(log.shifts[0], ShiftStateOf(Qt::KeyboardModifiers(modifiers)));
+    QCOMPARE(log.shifts[0], held);
 }
 
 void ShellTest::autoRepeatsEachReachTheRules() {
@@ -294,8 +310,7 @@ void ShellTest::lostBoxKeys() {
     QFETCH(int, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(bool, dismisses);
-    auto box = MakeLostBox(QStringLiteral("monsterjagd"),
-                           QStringLiteral("-------------Verloren-----------"));
+    auto box = MakeBox(LostBox("monsterjagd", "-------------Verloren-----------"));
     QSignalSpy finished(box.get(), &QDialog::finished);
     box->show();
     QVERIFY(QTest::qWaitForWindowExposed(box.get()));
@@ -317,8 +332,7 @@ void ShellTest::lostBoxKeys() {
 void ShellTest::lostBoxIsCentredOnTheScreenNotOnItsWindow() {
     auto w = Open();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    auto box = MakeLostBox(QStringLiteral("monsterjagd"),
-                           QStringLiteral("-------------Verloren-----------"));
+    auto box = MakeBox(LostBox("monsterjagd", "-------------Verloren-----------"));
     box->setParent(w.get(), box->windowFlags());
     box->show();
     QVERIFY(QTest::qWaitForWindowExposed(box.get()));
@@ -338,29 +352,29 @@ void ShellTest::lostBoxIsCentredOnTheScreenNotOnItsWindow() {
     box->accept();
 }
 
-void ShellTest::errorBoxFromAFailingTimerThenPlayGoesOn() {
-    auto timers = std::make_unique<FailingTimers>();
-    FailingTimers* port = timers.get();
-    auto w = Open(std::move(timers));
-    port->fail = true;
-    QString text;
-    QString title;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
+// The player's close request under the lost box: nothing closes and the box stays; once
+// it is dismissed the rules go on to their own close.
+void ShellTest::closeIsRefusedWhileABoxShows() {
+    auto w = Open();
+    TForm1& f = w->Form();
+    f.Timer2.SetEnabled(false);
+    f.Image4.SetLeft(200);
+    f.Image2.SetLeft(140);
+    f.ProgressBar1.SetPosition(1);
+    bool closedUnderBox = true;
+    bool windowStayed = false;
+    bool boxStayed = false;
     WhenModalShows([&](QMessageBox& box) {
-        text = box.text();
-        title = box.windowTitle();
-        icon = box.icon();
+        closedUnderBox = w->close();
+        windowStayed = w->isVisible();
+        boxStayed = box.isVisible();
         QTest::keyClick(&box, Qt::Key_Return);
     });
-    QTest::keyClick(w.get(), Qt::Key_Space);
-    QCOMPARE(text, QStringLiteral("Nicht genügend Timer verfügbar."));
-    QCOMPARE(title, QStringLiteral("monsterjagd"));
-    QCOMPARE(icon, QMessageBox::Critical);
-    QVERIFY(w->Form().Timer1.Stuck());
-    QCOMPARE(w->Form().Image3.Width(), 13); // the handler ended before widening the beam
-    QVERIFY(w->isVisible());
-    QTest::keyClick(w.get(), Qt::Key_Right);
-    QCOMPARE(w->Form().Image2.Left(), 20);
+    QTest::keyClick(w.get(), Qt::Key_A);
+    QVERIFY(!closedUnderBox);
+    QVERIFY(windowStayed);
+    QVERIFY(boxStayed);
+    QVERIFY(!w->isVisible());
 }
 
 namespace {
@@ -384,9 +398,8 @@ QStringList TimersHeldFor(QObject* owner) {
 // Each timer's own period, and a precise one: a coarse timer may fire 5% early or late,
 // which a shot of 100 ms would show.
 void ShellTest::timersAskTheWindowSystemForTheirPeriods() {
-    auto timers = std::make_unique<QtTimerPort>();
-    QtTimerPort* port = timers.get();
-    auto w = Open(std::move(timers));
+    auto w = Open();
+    QObject* port = w.get();
     TForm1& f = w->Form();
     QCOMPARE(TimersHeldFor(port), QStringList{QStringLiteral("200 ms precise")});
     QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
@@ -432,7 +445,7 @@ void ShellTest::builtInPicturesAreTheBitmaps() {
     const QImage bitmap(QStringLiteral(MJ_ASSETS_DIR "/") + file);
     QVERIFY(!bitmap.isNull());
     const QImage expected =
-        keyed ? KeyedOnBottomLeft(bitmap) : bitmap.convertToFormat(QImage::Format_RGB32);
+        keyed ? KeyedCopyOf(bitmap) : bitmap.convertToFormat(QImage::Format_RGB32);
     const PictureStrips stored = StoredPicture(file.toStdString(), keyed);
     QCOMPARE(stored.Size(), bitmap.size());
     QCOMPARE(stored.Whole().convertToFormat(expected.format()), expected);

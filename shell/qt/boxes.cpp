@@ -1,4 +1,4 @@
-#include "shell/qt/messages.h"
+#include "shell/qt/boxes.h"
 
 #include <QDialogButtonBox>
 #include <QGuiApplication>
@@ -8,7 +8,7 @@
 #include <QShowEvent>
 #include <QWindow>
 
-#include "shell/box_texts.h"
+#include "shell/qt/keys.h"
 
 namespace mj::qt {
 namespace {
@@ -32,20 +32,18 @@ protected:
     }
 };
 
-// A focused push button clicks on Return and Enter whatever modifiers are held; the box
-// is dismissed by Enter only with no Shift, Ctrl or Alt, so those presses stop here. The
-// space bar, Esc and a click keep their usual way.
-class PlainEnterOnly final : public QObject {
+// A focused push button clicks on Return and Enter whatever is held; the keys the box
+// must not act on stop here, press and release. Those that dismiss it take Qt's own way:
+// the button clicks, or the box takes Esc as its escape button.
+class BoxKeys final : public QObject {
 public:
     using QObject::QObject;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-            if (enter &&
-                (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+            const auto& key = static_cast<const QKeyEvent&>(*event);
+            if (KeyInBox(VirtualKey(key), ShiftStateOf(key)) == BoxKey::StaysPut) {
                 return true;
             }
         }
@@ -53,10 +51,19 @@ protected:
     }
 };
 
-std::unique_ptr<QMessageBox> MakeBox(QMessageBox::Icon icon, const QString& title,
-                                     const QString& text, QWidget* over) {
-    auto box = std::make_unique<CentredBox>(icon, title, text, QMessageBox::NoButton);
-    QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+QMessageBox::Icon IconOf(Box::Icon icon) {
+    return icon == Box::Icon::Error ? QMessageBox::Critical : QMessageBox::NoIcon;
+}
+
+} // namespace
+
+std::unique_ptr<QMessageBox> MakeBox(const Box& what, QWidget* over) {
+    auto box =
+        std::make_unique<CentredBox>(IconOf(what.Symbol), QString::fromStdString(what.Title),
+                                     QString::fromStdString(what.Text), QMessageBox::NoButton);
+    QPushButton* ok =
+        box->addButton(QString::fromUtf8(Box::Button.data(), qsizetype(Box::Button.size())),
+                       QMessageBox::AcceptRole);
     box->setDefaultButton(ok);
     box->setEscapeButton(ok);
     box->setWindowModality(Qt::ApplicationModal);
@@ -67,7 +74,7 @@ std::unique_ptr<QMessageBox> MakeBox(QMessageBox::Icon icon, const QString& titl
     if (auto* buttons = box->findChild<QDialogButtonBox*>()) {
         buttons->setCenterButtons(true);
     }
-    ok->installEventFilter(new PlainEnterOnly(ok));
+    ok->installEventFilter(new BoxKeys(ok));
     ok->setFocus();
     // A Wayland client cannot place its windows: the compositor attaches the box to the
     // game's window and puts it over it only if told whose box it is. The box stays a
@@ -78,18 +85,6 @@ std::unique_ptr<QMessageBox> MakeBox(QMessageBox::Icon icon, const QString& titl
         box->windowHandle()->setTransientParent(over->window()->windowHandle());
     }
     return box;
-}
-
-} // namespace
-
-std::unique_ptr<QMessageBox> MakeLostBox(const QString& title, const QString& text, QWidget* over) {
-    return MakeBox(QMessageBox::NoIcon, title, text, over);
-}
-
-std::unique_ptr<QMessageBox> MakeErrorBox(const QString& title, const QString& errorText,
-                                          QWidget* over) {
-    return MakeBox(QMessageBox::Critical, title,
-                   QString::fromStdString(ErrorBoxText(errorText.toStdString())), over);
 }
 
 } // namespace mj::qt

@@ -1,10 +1,10 @@
-#include "shell/qt/colour_key.h"
+#include "shell/qt/keyed_image.h"
 
 #include "shell/colour_key.h"
 
 namespace mj::qt {
 
-QImage KeyedOnBottomLeft(const QImage& picture) {
+QImage KeyedCopyOf(const QImage& picture) {
     // ARGB32's words are the rule's 0xAARRGGBB, each row exactly width words long.
     QImage keyed = picture.convertToFormat(QImage::Format_ARGB32);
     KeyOnBottomLeft(reinterpret_cast<std::uint32_t*>(keyed.bits()), keyed.width(), keyed.height());

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "shell/qt/startup_messages.h"
+#include "shell/qt/startup_log.h"
 
 Q_LOGGING_CATEGORY(mjPlugin, "qt.qpa.plugin")
 Q_LOGGING_CATEGORY(mjXcb, "qt.qpa.xcb")
@@ -81,7 +81,7 @@ TEST(StartupFailure, NamesItsCause) {
 TEST(StartupFailure, QtsOwnPluginLinesFollowWhenNoRuleStandsForThem) {
     const QString cursor = QStringLiteral(
         "From 6.5.0, xcb-cursor0 or libxcb-cursor0 is needed to load the Qt xcb platform plugin.");
-    const QList<StartupMessage> said{
+    const QList<StartupLogLine> said{
         {QtWarningMsg, QStringLiteral("qt.qpa.plugin"), cursor},
         {QtWarningMsg, QStringLiteral("qt.text.font.db"),
          QStringLiteral("a font warning of no use here")},
@@ -97,7 +97,7 @@ TEST(StartupFailure, QtsOwnPluginLinesFollowWhenNoRuleStandsForThem) {
     EXPECT_EQ(report, want);
 
     // A cause the first line names is not said twice.
-    const QList<StartupMessage> display{
+    const QList<StartupLogLine> display{
         {QtWarningMsg, QStringLiteral("qt.qpa.xcb"),
          QStringLiteral("could not connect to display :77")},
         {QtWarningMsg, QStringLiteral("qt.qpa.plugin"), kNotLoaded},
@@ -126,14 +126,14 @@ void Capture(QtMsgType, const QMessageLogContext&, const QString& message) {
 
 // Qt's own threads (the X connection's reader, D-Bus) log while the application object is
 // being created, and may still be logging when it is done.
-TEST(HeldStartupMessages, AThreadLoggingThroughoutLosesNothingAndKeepsItsOrder) {
+TEST(HeldStartupLog, AThreadLoggingThroughoutLosesNothingAndKeepsItsOrder) {
     const QtMessageHandler before = qInstallMessageHandler(Capture);
     captured.clear();
     std::atomic<int>& said = logged;
     said.store(0);
     std::atomic<bool> stop{false};
     {
-        HeldStartupMessages startup;
+        HeldStartupLog startup;
         // Logs before, while and after the holder lets go, until told to stop.
         std::thread logger([&said, &stop] {
             for (int i = 0; !stop.load(); ++i) {
@@ -165,7 +165,7 @@ TEST(HeldStartupMessages, AThreadLoggingThroughoutLosesNothingAndKeepsItsOrder) 
     }
 }
 
-TEST(HeldStartupMessagesDeathTest, AFatalMessageEndsWithTheReportAndStatusOne) {
+TEST(HeldStartupLogDeathTest, AFatalMessageEndsWithTheReportAndStatusOne) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // A platform plugin whose library cannot be loaded: Qt names the plugin, the loader why.
     QTemporaryDir plugins;
@@ -178,7 +178,7 @@ TEST(HeldStartupMessagesDeathTest, AFatalMessageEndsWithTheReportAndStatusOne) {
     EXPECT_EXIT(
         {
             setenv("QT_QPA_PLATFORM_PLUGIN_PATH", folder.constData(), 1);
-            HeldStartupMessages startup;
+            HeldStartupLog startup;
             qCWarning(mjOther, "a font warning of no use here");
             qCWarning(mjPlugin, "Could not load the Qt platform plugin \"broken\" in \"\" even "
                                 "though it was found.");
@@ -190,12 +190,12 @@ TEST(HeldStartupMessagesDeathTest, AFatalMessageEndsWithTheReportAndStatusOne) {
         "here: minimal, offscreen, xcb\\)\n[^\n]*libqbroken.so[^\n]*\n$");
 }
 
-TEST(HeldStartupMessagesDeathTest, FatalWarningsStopAtTheFirstWarningPrinted) {
+TEST(HeldStartupLogDeathTest, FatalWarningsStopAtTheFirstWarningPrinted) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(
         {
             setenv("QT_FATAL_WARNINGS", "1", 1);
-            HeldStartupMessages startup;
+            HeldStartupLog startup;
             qCWarning(mjXcb, "the first warning");
             std::_Exit(0);
         },

@@ -7,8 +7,8 @@
 
 namespace mj::qt {
 
-// One message Qt gave while the application object was being created.
-struct StartupMessage {
+// One line Qt logged while the application object was being created.
+struct StartupLogLine {
     QtMsgType Type = QtWarningMsg;
     QString Category;
     QString Text;
@@ -24,20 +24,20 @@ QString StartupFailure(const QStringList& said, const QString& fatal,
 // its platform plugin (the qt.qpa categories) that the line does not already stand for, as
 // Qt would have printed it, so a cause no rule knows (a library the plugin needs, say)
 // still reaches the player.
-QStringList StartupFailureReport(const QList<StartupMessage>& said, const QString& fatal,
+QStringList StartupFailureReport(const QList<StartupLogLine>& said, const QString& fatal,
                                  const QString& waylandDisplay);
 
-// While one of these lives, Qt's messages are held back from every thread that logs: a
+// While one of these lives, the lines Qt logs are held back from every thread that logs: a
 // fatal one ends the program with the report above and status 1 (no abort, no core dump);
-// on Release() the handler that was there before is put back and the held messages are
+// on Release() the handler that was there before is put back and the held lines are
 // passed on to it in order. Someone who set QT_FATAL_WARNINGS or QT_FATAL_CRITICALS asked
 // Qt to stop at the first such message, printed; then nothing is held.
-class HeldStartupMessages {
+class HeldStartupLog {
 public:
-    HeldStartupMessages();
-    ~HeldStartupMessages();
-    HeldStartupMessages(const HeldStartupMessages&) = delete;
-    HeldStartupMessages& operator=(const HeldStartupMessages&) = delete;
+    HeldStartupLog();
+    ~HeldStartupLog();
+    HeldStartupLog(const HeldStartupLog&) = delete;
+    HeldStartupLog& operator=(const HeldStartupLog&) = delete;
 
     void Release();
 

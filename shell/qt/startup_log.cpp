@@ -1,4 +1,4 @@
-#include "shell/qt/startup_messages.h"
+#include "shell/qt/startup_log.h"
 
 #include <dlfcn.h>
 
@@ -63,9 +63,9 @@ std::optional<QString> Captured(const QStringList& said, const QRegularExpressio
     return std::nullopt;
 }
 
-QStringList Texts(const QList<StartupMessage>& said) {
+QStringList Texts(const QList<StartupLogLine>& said) {
     QStringList texts;
-    for (const StartupMessage& m : said) {
+    for (const StartupLogLine& m : said) {
         texts << m.Text;
     }
     return texts;
@@ -96,7 +96,7 @@ QStringList PluginLoadErrors(const QString& plugin) {
 std::mutex heldLock;
 bool holdingNow = false;
 QtMessageHandler previousHandler = nullptr;
-std::vector<StartupMessage> held;
+std::vector<StartupLogLine> held;
 
 void Hold(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     std::unique_lock lock(heldLock);
@@ -110,7 +110,7 @@ void Hold(QtMsgType type, const QMessageLogContext& context, const QString& mess
         held.push_back({type, QString::fromUtf8(context.category), message});
         return;
     }
-    const QList<StartupMessage> said(held.begin(), held.end());
+    const QList<StartupLogLine> said(held.begin(), held.end());
     QStringList report =
         StartupFailureReport(said, message, qEnvironmentVariable("WAYLAND_DISPLAY"));
     if (const auto plugin = Captured(Texts(said), PluginNotStarted())) {
@@ -161,10 +161,10 @@ QString StartupFailure(const QStringList& said, const QString& fatal,
            fatal.section(QLatin1Char('\n'), 0, 0).trimmed();
 }
 
-QStringList StartupFailureReport(const QList<StartupMessage>& said, const QString& fatal,
+QStringList StartupFailureReport(const QList<StartupLogLine>& said, const QString& fatal,
                                  const QString& waylandDisplay) {
     QStringList report{StartupFailure(Texts(said), fatal, waylandDisplay)};
-    for (const StartupMessage& m : said) {
+    for (const StartupLogLine& m : said) {
         if (m.Category.startsWith(QLatin1String("qt.qpa")) && !AnyRuleMatches(m.Text)) {
             report << m.Category + QStringLiteral(": ") + m.Text;
         }
@@ -172,7 +172,7 @@ QStringList StartupFailureReport(const QList<StartupMessage>& said, const QStrin
     return report;
 }
 
-HeldStartupMessages::HeldStartupMessages() {
+HeldStartupLog::HeldStartupLog() {
     if (!qEnvironmentVariableIsEmpty("QT_FATAL_WARNINGS") ||
         !qEnvironmentVariableIsEmpty("QT_FATAL_CRITICALS")) {
         return;
@@ -184,9 +184,9 @@ HeldStartupMessages::HeldStartupMessages() {
     previousHandler = qInstallMessageHandler(Hold);
 }
 
-HeldStartupMessages::~HeldStartupMessages() { Release(); }
+HeldStartupLog::~HeldStartupLog() { Release(); }
 
-void HeldStartupMessages::Release() {
+void HeldStartupLog::Release() {
     if (!holding_) {
         return;
     }
@@ -194,7 +194,7 @@ void HeldStartupMessages::Release() {
     // Passed on under the lock, so a thread that logs meanwhile waits and its message comes
     // after the held ones, in the order they were said.
     const std::lock_guard lock(heldLock);
-    for (const StartupMessage& m : held) {
+    for (const StartupLogLine& m : held) {
         const QByteArray category = m.Category.toUtf8();
         previousHandler(m.Type, QMessageLogContext(nullptr, 0, nullptr, category.constData()),
                         m.Text);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QKeyEvent>
+#include <span>
 
 #include "game/form.h"
 
@@ -12,13 +13,15 @@ namespace mj::qt {
 Word VirtualKey(int qtKey, Qt::KeyboardModifiers modifiers);
 inline Word VirtualKey(const QKeyEvent& e) { return VirtualKey(e.key(), e.modifiers()); }
 
-TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers);
+// What is held with the key. Qt leaves a modifier key's own bit out of its press; the key
+// is held all the same.
 TShiftState ShiftStateOf(const QKeyEvent& e);
 
-// Tab alone or with Shift belongs to focus navigation and never reaches the rules.
-bool IsFocusNavigation(const QKeyEvent& e);
-
-// Code given to keys that have no code of their own; not one the rules look at.
-constexpr Word UnknownKey = 0xFF;
+// The keys with a name of their own (letters, digits, F keys and the keypad go by rule).
+struct NamedKey {
+    int QtKey;
+    Word Code;
+};
+std::span<const NamedKey> NamedKeys();
 
 } // namespace mj::qt
