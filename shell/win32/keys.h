@@ -8,15 +8,21 @@
 
 namespace mj::win32 {
 
-struct KeyDown {
+struct KeyPress {
     Word Key;
-    TShiftState Shift;
+    TShiftState Held;
+    friend bool operator==(const KeyPress&, const KeyPress&) = default;
 };
 
-// What a key-down message hands the rules: its virtual-key code as it is, auto-repeats
-// included, with Shift and Ctrl as held now and Alt as the message says. Nothing for Tab
-// alone or with Shift, which belongs to focus navigation, nor for messages that are no
-// key-down.
-std::optional<KeyDown> KeyDownFor(UINT message, WPARAM wParam, LPARAM lParam);
+// What a key-down message says: its virtual-key code as it is, auto-repeats included, with
+// Shift and Ctrl as `shift` and `ctrl` say they are held now and Alt as the message says.
+// Nothing for a message that is no key-down.
+std::optional<KeyPress> KeyPressFor(UINT message, WPARAM wParam, LPARAM lParam, bool shift,
+                                    bool ctrl);
+// The same, with Shift and Ctrl as the thread's key state has them for the message in hand.
+std::optional<KeyPress> KeyPressFor(UINT message, WPARAM wParam, LPARAM lParam);
+
+// Alt+Space, which opens a window's system menu before any window takes it as a key.
+bool OpensSystemMenu(const KeyPress& press);
 
 } // namespace mj::win32
