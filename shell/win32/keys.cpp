@@ -24,6 +24,11 @@ std::optional<KeyPress> KeyPressFor(UINT message, WPARAM wParam, LPARAM lParam) 
                        GetKeyState(vk::Control) < 0);
 }
 
-bool OpensSystemMenu(const KeyPress& press) { return press.Key == vk::Space && press.Held.Alt; }
+BoxKey InBox(const KeyPress& press) {
+    if (press.Key == vk::Space && press.Held.Alt) {
+        return BoxKey::Ignored;
+    }
+    return KeyInBox(press.Key, press.Held);
+}
 
 } // namespace mj::win32

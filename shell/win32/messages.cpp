@@ -147,15 +147,14 @@ INT_PTR CALLBACK BoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-// A key-down for the box, as the shared rule has it. True when the key is the box's (it
-// dismissed the box or stayed put); false when the dialog manager and the system are to
-// go on with it: keys the box ignores, and Alt+Space, the system menu's.
+// A key-down for the box. True when the key is the box's (it dismissed the box or stayed
+// put); false when the dialog manager and the system are to go on with it.
 bool KeyTakenByBox(const MSG& msg, BoxState& state) {
     const auto press = KeyPressFor(msg.message, msg.wParam, msg.lParam);
-    if (!press || OpensSystemMenu(*press)) {
+    if (!press) {
         return false;
     }
-    switch (KeyInBox(press->Key, press->Held)) {
+    switch (InBox(*press)) {
     case BoxKey::Dismisses:
         state.dismissed = true;
         return true;
