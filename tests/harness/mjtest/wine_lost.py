@@ -2,10 +2,10 @@
 band, until the lost box shows. Shared by the Wine tests that need the lost box.
 
 The monster walks through the figure's reach in a few seconds; on a busy machine keys can
-come so late that it has walked out again. Keys that come late do nothing (the wide beam's
-tip lies beyond the monster's strike zone there, the figure's front short of it), so the
-moment is picked as the monster enters the reach, with the most room, and a pass that
-counted less than it should is followed by the next.
+come so late that it has walked out again. Keys that come late as it walks left do nothing
+(the wide beam's tip lies beyond the monster's strike zone there, the figure's front short
+of it), so the moment is picked as the monster enters the reach walking left, with the most
+room, and a pass that counted less than it should is followed by the next.
 """
 
 from mjtest import wine_harness as w
@@ -16,7 +16,7 @@ FIGURE = (250, 320)
 FRONT = FIGURE[0] + 76
 # The monster's Lefts at which a space bar's key-down counts a contact and no hit.
 REACH = (FRONT - 80, FRONT - 17)
-PASSES = 6
+PASSES = 3
 
 
 def lives(s):
@@ -34,20 +34,17 @@ def walk_to_figure(s, win, pics, replay):
 
 
 def entering_reach(s, win, pics):
-    """Waits for the monster to step into the figure's reach, whichever way it walks, so that
-    it has the whole reach still to cross."""
+    """Waits for the monster to step into the figure's reach walking left, so that it has the
+    whole reach still to cross, and a key that comes late finds it further left, where it
+    counts nothing. (Walking right, a late key would find it where the wide beam hits.)"""
     low, high = REACH
     seen = [None]
 
     def entered():
         _, (left, _) = h.monster_at(s, win, pics)
         was, seen[0] = seen[0], left
-        if was is None or was == left:
-            return False
-        if left < was:  # walking left: in from the high end
-            return low + 20 <= left <= high - 3
-        return low <= left <= high - 23
-    h.wait_for(entered, 120, interval=0.05, what="the monster to walk into reach")
+        return was is not None and left < was and low + 20 <= left <= high - 3
+    h.wait_for(entered, 120, interval=0.05, what="the monster to walk left into reach")
 
 
 def in_contact(s, win, pics, keys, counted):
