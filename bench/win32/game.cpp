@@ -9,5 +9,6 @@
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandLine*/,
                     int showCommand) {
     mjbench::win32::Start();
-    return mj::win32::RunGame(instance, showCommand);
+    mj::win32::WindowsStartup start(instance, showCommand);
+    return mj::RunGame(start);
 }

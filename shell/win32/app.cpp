@@ -2,26 +2,11 @@
 
 #include <commctrl.h>
 
-#include <memory>
-
-#include "shell/box_texts.h"
-#include "shell/layout_loader.h"
-#include "shell/title.h"
 #include "shell/win32/main_window.h"
 #include "shell/win32/messages.h"
 #include "shell/win32/text.h"
 
 namespace mj::win32 {
-namespace {
-
-char32_t SystemLowerCase(char32_t c) {
-    if (c > 0xFFFF) {
-        return c; // beyond one UTF-16 unit: left as it is
-    }
-    wchar_t unit = static_cast<wchar_t>(c);
-    CharLowerBuffW(&unit, 1);
-    return unit;
-}
 
 // The program's entry in the task bar and the task switcher: a window of no size that
 // carries the application's title and owns the main window, so that the entry shows the
@@ -161,8 +146,6 @@ private:
     bool following_ = false;
 };
 
-} // namespace
-
 StartState StartStateFor(int showCommand) {
     switch (showCommand) {
     case SW_SHOWMAXIMIZED:
@@ -174,45 +157,74 @@ StartState StartStateFor(int showCommand) {
     }
 }
 
-std::wstring ProgramTitle() {
+WindowsStartup::WindowsStartup(HINSTANCE instance, int showCommand)
+    : instance_(instance),
+      showCommand_(showCommand) {}
+
+// The main window goes before the application's window that owns it.
+WindowsStartup::~WindowsStartup() {
+    window_.reset();
+    application_.reset();
+}
+
+std::string WindowsStartup::ProgramFile() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
         const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (n < path.size()) {
             path.resize(n);
-            break;
+            return Narrow(path);
         }
         path.resize(path.size() * 2);
     }
-    return Widen(ApplicationTitle(Narrow(path), SystemLowerCase, PathStyle::Windows));
 }
 
-int RunGame(HINSTANCE instance, int showCommand) {
+char32_t WindowsStartup::LowerCaseOf(char32_t c) {
+    if (c > 0xFFFF) {
+        return c; // beyond one UTF-16 unit: left as it is
+    }
+    wchar_t unit = static_cast<wchar_t>(c);
+    CharLowerBuffW(&unit, 1);
+    return unit;
+}
+
+void WindowsStartup::SetApplicationTitle(const std::string& title) {
+    title_ = Widen(title);
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
-    const std::wstring title = ProgramTitle();
+}
+
+void WindowsStartup::ShowMainWindow(const Layout& layout, const std::string& title) {
     try {
-        ApplicationWindow application(instance, title);
-        MainWindow::Register(instance);
-        MainWindow window(instance, LoadStoredLayout(), title, application.Handle());
-        application.Show(StartStateFor(showCommand), window.Handle());
-        window.FollowOwner();
-        MSG msg{};
-        while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        return 0;
-    } catch (const std::exception& e) {
-        // A broken build (a picture missing from it) or a system that refuses a window.
-        // The windows made before are gone, and the main window's end asked the message
-        // loop to quit: the box would take that for its own and vanish unread.
-        MSG quit{};
-        while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-        }
-        ShowStartError(title, Widen(ErrorBoxText(e.what())));
-        return 1;
+        application_ = std::make_unique<ApplicationWindow>(instance_, title_);
+        MainWindow::Register(instance_);
+        window_ = std::make_unique<MainWindow>(instance_, layout, title, application_->Handle());
+    } catch (...) {
+        // A broken build (a picture missing from it) or a system that refuses a window: the
+        // windows made before go.
+        window_.reset();
+        application_.reset();
+        throw;
     }
+    application_->Show(StartStateFor(showCommand_), window_->Handle());
+    window_->FollowOwner();
+}
+
+void WindowsStartup::RunEventLoop() {
+    MSG msg{};
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+void WindowsStartup::ShowStartError(const Box& box) {
+    // The main window's end asked the message loop to quit: the box would take that for its
+    // own and vanish unread.
+    MSG quit{};
+    while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    win32::ShowStartError(instance_, box);
 }
 
 } // namespace mj::win32

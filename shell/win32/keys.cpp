@@ -1,25 +1,34 @@
 #include "shell/win32/keys.h"
 
-#include "shell/key_filter.h"
+#include "shell/virtual_keys.h"
 
 namespace mj::win32 {
 
-std::optional<KeyDown> KeyDownFor(UINT message, WPARAM wParam, LPARAM lParam) {
+std::optional<KeyPress> KeyPressFor(UINT message, WPARAM wParam, LPARAM lParam, bool shift,
+                                    bool ctrl) {
     if (message != WM_KEYDOWN && message != WM_SYSKEYDOWN) {
         return std::nullopt;
     }
     // Bit 29 of a key message: the key came with Alt held (always so for Alt itself, never
     // for F10 alone, which is a system key too).
     constexpr LPARAM AltHeld = LPARAM{1} << 29;
-    TShiftState shift;
-    shift.Shift = GetKeyState(VK_SHIFT) < 0;
-    shift.Ctrl = GetKeyState(VK_CONTROL) < 0;
-    shift.Alt = (lParam & AltHeld) != 0;
-    const Word key = static_cast<Word>(wParam);
-    if (!ReachesTheRules(key, shift)) {
-        return std::nullopt;
+    TShiftState held;
+    held.Shift = shift;
+    held.Ctrl = ctrl;
+    held.Alt = (lParam & AltHeld) != 0;
+    return KeyPress{static_cast<Word>(wParam), held};
+}
+
+std::optional<KeyPress> KeyPressFor(UINT message, WPARAM wParam, LPARAM lParam) {
+    return KeyPressFor(message, wParam, lParam, GetKeyState(vk::Shift) < 0,
+                       GetKeyState(vk::Control) < 0);
+}
+
+BoxKey InBox(const KeyPress& press) {
+    if (press.Key == vk::Space && press.Held.Alt) {
+        return BoxKey::Ignored;
     }
-    return KeyDown{key, shift};
+    return KeyInBox(press.Key, press.Held);
 }
 
 } // namespace mj::win32

@@ -5,18 +5,27 @@
 #include <optional>
 
 #include "game/form.h"
+#include "shell/boxes.h"
 
 namespace mj::win32 {
 
-struct KeyDown {
+struct KeyPress {
     Word Key;
-    TShiftState Shift;
+    TShiftState Held;
+    friend bool operator==(const KeyPress&, const KeyPress&) = default;
 };
 
-// What a key-down message hands the rules: its virtual-key code as it is, auto-repeats
-// included, with Shift and Ctrl as held now and Alt as the message says. Nothing for Tab
-// alone or with Shift, which belongs to focus navigation, nor for messages that are no
-// key-down.
-std::optional<KeyDown> KeyDownFor(UINT message, WPARAM wParam, LPARAM lParam);
+// What a key-down message says: its virtual-key code as it is, auto-repeats included, with
+// Shift and Ctrl as `shift` and `ctrl` say they are held now and Alt as the message says.
+// Nothing for a message that is no key-down.
+std::optional<KeyPress> KeyPressFor(UINT message, WPARAM wParam, LPARAM lParam, bool shift,
+                                    bool ctrl);
+// The same, with Shift and Ctrl as the thread's key state has them for the message in hand.
+std::optional<KeyPress> KeyPressFor(UINT message, WPARAM wParam, LPARAM lParam);
+
+// What a key-down does to a showing box: the shared rule, but for Alt+Space, which opens the
+// box's system menu as it opens any window's, the space bar's meaning never reached.
+// Ignored: the dialog manager and the system go on with the key.
+BoxKey InBox(const KeyPress& press);
 
 } // namespace mj::win32

@@ -1,5 +1,5 @@
-// monsterjagd for Windows: start the application, create the main window from the stored
-// layout, show it as the starting program asks and run until it closes.
+// monsterjagd for Windows: the game started as every window system starts it, on the
+// Windows API, its window shown as the starting program asks.
 
 #include <windows.h>
 
@@ -7,5 +7,6 @@
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandLine*/,
                     int showCommand) {
-    return mj::win32::RunGame(instance, showCommand);
+    mj::win32::WindowsStartup start(instance, showCommand);
+    return mj::RunGame(start);
 }

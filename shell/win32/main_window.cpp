@@ -6,9 +6,9 @@
 #include <climits>
 #include <tuple>
 
-#include "shell/box_texts.h"
 #include "shell/win32/keys.h"
 #include "shell/win32/messages.h"
+#include "shell/win32/scrolling.h"
 #include "shell/win32/text.h"
 
 namespace mj::win32 {
@@ -39,9 +39,9 @@ void MainWindow::Register(HINSTANCE instance) {
     RegisterClassExW(&wc);
 }
 
-MainWindow::MainWindow(HINSTANCE instance, const Layout& layout, std::wstring title, HWND owner)
+MainWindow::MainWindow(HINSTANCE instance, const Layout& layout, const std::string& title,
+                       HWND owner)
     : instance_(instance),
-      title_(std::move(title)),
       fontName_(Widen(layout.Form.FontName)) {
     const TRect& outer = layout.Form.Bounds;
     // Every child is drawn by itself over the scene: the scene's painting leaves them out,
@@ -53,17 +53,20 @@ MainWindow::MainWindow(HINSTANCE instance, const Layout& layout, std::wstring ti
         throw ELayoutError("cannot create the main window: " +
                            Narrow(SystemReason(GetLastError())));
     }
-    timers_ = std::make_unique<Win32TimerPort>(window_);
-    timers_->Deliver = [this](TTimer& timer) { scene_->RunHandler([&timer] { timer.Tick(); }); };
-    WindowSystem& system = *this;
-    scene_ = std::make_unique<SceneWindow>(layout, system, *timers_);
+    try {
+        WindowSystem& system = *this;
+        scene_ = std::make_unique<SceneWindow>(layout, system, title);
+    } catch (...) {
+        // While this object still answers the window's last messages.
+        DestroyWindow(window_);
+        throw;
+    }
     scene_->UpdateScrollBars();
 }
 
 MainWindow::~MainWindow() {
-    // The scene's timers give their system timers back to the port, so it goes first.
+    // The scene's timers give their system timers back as it goes, to the window.
     scene_.reset();
-    timers_.reset();
     if (IsWindow(window_)) {
         DestroyWindow(window_);
     }
@@ -129,16 +132,24 @@ void MainWindow::Repaint(const TRect& area) {
 
 void MainWindow::RepaintAll() { InvalidateRect(window_, nullptr, FALSE); }
 
-void MainWindow::ShowLostBox(const std::string& text) {
-    win32::ShowLostBox(instance_, window_, title_, Widen(text));
-}
-
-void MainWindow::ShowErrorBox(const std::string& reason) {
-    win32::ShowErrorBox(title_, Widen(ErrorBoxText(reason)));
+bool MainWindow::ShowBox(const Box& box) {
+    win32::ShowBox(instance_, window_, box);
     if (IsWindowVisible(window_)) {
         SetActiveWindow(window_);
     }
+    return true;
 }
+
+int MainWindow::StartTimer(int milliseconds) {
+    const int id = ++lastTimerId_;
+    return SetTimer(window_, static_cast<UINT_PTR>(id), static_cast<UINT>(milliseconds), nullptr) !=
+                   0
+               ? id
+               : 0;
+}
+
+// Also takes a tick already queued for it out of the message queue.
+void MainWindow::StopTimer(int id) { KillTimer(window_, static_cast<UINT_PTR>(id)); }
 
 // The handler that closes the window still runs to its end; the loop stops after it.
 void MainWindow::Close() { DestroyWindow(window_); }
@@ -225,27 +236,21 @@ void MainWindow::ShowScrollPosition(int x, int y) {
 
 // WM_HSCROLL / WM_VSCROLL.
 void MainWindow::OnScroll(ScrollDirection direction, int request) {
-    switch (request) {
-    case SB_LINEUP:
-        scene_->ScrollByLines(direction, -1);
+    const auto step = ScrollRequestFor(request);
+    if (!step) {
+        return;
+    }
+    switch (step->How) {
+    case ScrollRequest::Kind::Lines:
+        scene_->ScrollByLines(direction, step->Amount);
         break;
-    case SB_LINEDOWN:
-        scene_->ScrollByLines(direction, 1);
+    case ScrollRequest::Kind::Pages:
+        scene_->ScrollByPages(direction, step->Amount);
         break;
-    case SB_PAGEUP:
-        scene_->ScrollByPages(direction, -1);
+    case ScrollRequest::Kind::To:
+        scene_->ScrollAlong(direction, step->Amount);
         break;
-    case SB_PAGEDOWN:
-        scene_->ScrollByPages(direction, 1);
-        break;
-    case SB_TOP:
-        scene_->ScrollAlong(direction, 0);
-        break;
-    case SB_BOTTOM:
-        scene_->ScrollAlong(direction, INT_MAX);
-        break; // clamped to the end
-    case SB_THUMBPOSITION: {
-        // The box was let go; while it is dragged (SB_THUMBTRACK) the content stays put.
+    case ScrollRequest::Kind::ToBox: {
         SCROLLINFO info{};
         info.cbSize = sizeof info;
         info.fMask = SIF_TRACKPOS;
@@ -253,8 +258,6 @@ void MainWindow::OnScroll(ScrollDirection direction, int request) {
         scene_->ScrollAlong(direction, info.nTrackPos);
         break;
     }
-    default:
-        break;
     }
 }
 
@@ -278,14 +281,14 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-        if (const auto key = KeyDownFor(message, wParam, lParam)) {
-            scene_->RunHandler([&] { scene_->Form().KeyDown(key->Key, key->Shift); });
+        if (const auto press = KeyPressFor(message, wParam, lParam)) {
+            scene_->KeyDown(press->Key, press->Held);
         }
         // Then what the system does with the key: Alt+F4 closes, Alt+Space opens the
         // system menu, F10 enters the menu.
         break;
     case WM_TIMER:
-        timers_->OnTimerMessage(wParam);
+        scene_->Tick(static_cast<int>(wParam));
         return 0;
     case WM_PAINT:
         Paint();
@@ -316,12 +319,12 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         break;
     case WM_CLOSE:
-        // Under the lost message or an error box nothing closes: the box comes forward.
-        if (!IsWindowEnabled(window_)) {
+        // The frame's close box, the system menu's Close, Alt+F4 and the task bar entry's
+        // Close all come here. Under a box nothing closes: the box comes forward.
+        if (!scene_->CloseRequested()) {
             BringBoxToFront();
-            return 0;
         }
-        break;
+        return 0;
     case WM_HSCROLL:
         OnScroll(ScrollDirection::Horizontal, LOWORD(wParam));
         return 0;
@@ -330,16 +333,10 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL: {
-        // Up and left are towards the start: the vertical wheel's positive turn, the
-        // horizontal wheel's negative tilt.
-        const bool sideways = message == WM_MOUSEHWHEEL;
-        const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
         UINT lines = 3;
         SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
-        const bool pageWise = (GET_KEYSTATE_WPARAM(wParam) & (MK_CONTROL | MK_SHIFT)) != 0 ||
-                              lines == WHEEL_PAGESCROLL;
-        scene_->TurnWheel(sideways ? ScrollDirection::Horizontal : ScrollDirection::Vertical,
-                          sideways ? delta : -delta, lines, pageWise);
+        const WheelTurn turn = WheelTurnFor(message, wParam, lines);
+        scene_->TurnWheel(turn.Direction, turn.Delta, turn.Lines, turn.PageWise);
         return 0;
     }
     case WM_SYSCOMMAND:

@@ -10,7 +10,6 @@
 #include "game/layout.h"
 #include "shell/scene_window.h"
 #include "shell/win32/pictures.h"
-#include "shell/win32/timers.h"
 
 namespace mj::win32 {
 
@@ -22,8 +21,9 @@ public:
     static constexpr const wchar_t* ClassName = L"TForm1";
     static void Register(HINSTANCE instance);
 
-    // Creates the window, hidden, owned by the application's window `owner`.
-    MainWindow(HINSTANCE instance, const Layout& layout, std::wstring title, HWND owner);
+    // Creates the window, hidden, owned by the application's window `owner`; `title` is the
+    // application's, which the boxes carry.
+    MainWindow(HINSTANCE instance, const Layout& layout, const std::string& title, HWND owner);
     ~MainWindow();
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
@@ -59,17 +59,19 @@ private:
     Extent ScrollBarThickness() override;
     void PlaceScrollBars(const ScrollState& bars, int x, int y) override;
     void ShowScrollPosition(int x, int y) override;
-    void ShowLostBox(const std::string& text) override;
-    void ShowErrorBox(const std::string& reason) override;
+    bool ShowBox(const Box& box) override;
     void Close() override;
+    int StartTimer(int milliseconds) override;
+    void StopTimer(int id) override;
 
     HINSTANCE instance_;
-    std::wstring title_;
     std::wstring fontName_;
     HWND window_ = nullptr;
     HFONT font_ = nullptr;
     bool followsOwner_ = false;
-    std::unique_ptr<Win32TimerPort> timers_;
+    // The system timers' ids: never 0, none used twice in a run, so that a tick of a timer
+    // stopped meanwhile finds no timer.
+    int lastTimerId_ = 0;
     std::map<const TElement*, std::unique_ptr<Picture>> pictures_;
     std::map<const TElement*, HWND> gauges_;
     // While the window paints: the off-screen bitmap's device context.

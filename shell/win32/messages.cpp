@@ -4,14 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "shell/win32/keys.h"
 #include "shell/win32/text.h"
 
 namespace mj::win32 {
 namespace {
 
-// The system's message box dismisses on Enter whatever modifiers are held, so the lost
-// message is a dialog of the game's own, built from a template in memory.
+// The system's message box dismisses on Enter whatever modifiers are held, so the boxes are
+// dialogs of the game's own, built from a template in memory, in a modal loop of their own.
 constexpr int TextId = 0x0FFF;
+constexpr int IconId = 0x0FFE;
 
 // Modal to every window of the program, as the system's task-modal boxes are.
 class ThreadWindowsDisabled {
@@ -43,42 +45,44 @@ private:
     std::vector<HWND> disabled_;
 };
 
-struct LostBox {
-    const std::wstring* text;
-    ThreadWindowsDisabled* modal;
+struct BoxState {
+    std::wstring text;
+    bool errorIcon = false;
     HFONT font = nullptr;
+    bool dismissed = false;
 };
 
-bool ModifierHeld() {
-    return GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0;
+HWND Control(HWND box, const wchar_t* kind, const wchar_t* text, DWORD style, int id) {
+    return CreateWindowExW(0, kind, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, box,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
 }
 
-// The dialog manager turns Enter into the default button and Esc into cancel whatever
-// modifiers are held; the box takes those two keys only with no Shift, Ctrl or Alt. A click,
-// the space bar on the button and the close box always dismiss it.
-bool ModifiedEnterOrEscape() {
-    const bool key = GetKeyState(VK_RETURN) < 0 || GetKeyState(VK_ESCAPE) < 0;
-    return key && ModifierHeld();
-}
-
-void LayOut(HWND box, LostBox& state) {
+void LayOut(HWND box, BoxState& state) {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
     SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
     state.font = CreateFontIndirectW(&metrics.lfMessageFont);
 
     // The button is a group of its own, so the arrow keys never move the focus off it.
-    HWND ok = CreateWindowExW(
-        0, L"BUTTON", L"OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 0, 0,
-        0, 0, box, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDOK)), nullptr, nullptr);
-    HWND label = CreateWindowExW(
-        0, L"STATIC", state.text->c_str(), WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT | SS_NOPREFIX,
-        0, 0, 0, 0, box, reinterpret_cast<HMENU>(static_cast<INT_PTR>(TextId)), nullptr, nullptr);
+    const std::wstring button(Box::Button.begin(), Box::Button.end());
+    HWND ok =
+        Control(box, L"BUTTON", button.c_str(), WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, IDOK);
+    HWND label =
+        Control(box, L"STATIC", state.text.c_str(), WS_GROUP | SS_LEFT | SS_NOPREFIX, TextId);
     SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
     SendMessageW(ok, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
+    HWND icon = nullptr;
+    int iconW = 0;
+    int iconH = 0;
+    if (state.errorIcon) {
+        icon = Control(box, L"STATIC", nullptr, SS_ICON, IconId);
+        SendMessageW(icon, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(nullptr, IDI_ERROR)), 0);
+        iconW = GetSystemMetrics(SM_CXICON);
+        iconH = GetSystemMetrics(SM_CYICON);
+    }
 
-    // Word-wrapped in at most half the screen's width; the sizes follow the message font
-    // as the system's own boxes do (dialog units of that font).
+    // The sizes follow the message font as the system's own boxes do (dialog units of
+    // that font).
     HDC dc = GetDC(box);
     HGDIOBJ old = SelectObject(dc, state.font);
     TEXTMETRICW tm{};
@@ -90,8 +94,9 @@ void LayOut(HWND box, LostBox& state) {
     const int screenW = GetSystemMetrics(SM_CXSCREEN);
     const int screenH = GetSystemMetrics(SM_CYSCREEN);
     const int margin = MulDiv(8, unitX, 4);
-    RECT text{0, 0, std::max(1, screenW / 2 - 2 * margin), 0};
-    DrawTextW(dc, state.text->c_str(), -1, &text,
+    const int textLeft = margin + (icon != nullptr ? iconW + margin : 0);
+    RECT text{0, 0, std::max(1, screenW / 2 - textLeft - margin), 0};
+    DrawTextW(dc, state.text.c_str(), -1, &text,
               DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
     SelectObject(dc, old);
     ReleaseDC(box, dc);
@@ -99,10 +104,15 @@ void LayOut(HWND box, LostBox& state) {
     const int buttonW = MulDiv(50, unitX, 4);
     const int buttonH = MulDiv(14, unitY, 8);
     const int gap = MulDiv(7, unitY, 8);
-    const int clientW = std::max<int>(text.right, buttonW) + 2 * margin;
-    const int clientH = gap + text.bottom + gap + buttonH + gap;
-    SetWindowPos(label, nullptr, margin, gap, text.right, text.bottom, SWP_NOZORDER);
-    SetWindowPos(ok, nullptr, (clientW - buttonW) / 2, gap + text.bottom + gap, buttonW, buttonH,
+    const int rowH = std::max<int>(text.bottom, iconH);
+    const int clientW = std::max<int>(textLeft + text.right, margin + buttonW) + margin;
+    const int clientH = gap + rowH + gap + buttonH + gap;
+    if (icon != nullptr) {
+        SetWindowPos(icon, nullptr, margin, gap, iconW, iconH, SWP_NOZORDER);
+    }
+    SetWindowPos(label, nullptr, textLeft, gap + (rowH - text.bottom) / 2, text.right, text.bottom,
+                 SWP_NOZORDER);
+    SetWindowPos(ok, nullptr, (clientW - buttonW) / 2, gap + rowH + gap, buttonW, buttonH,
                  SWP_NOZORDER);
 
     RECT outer{0, 0, clientW, clientH};
@@ -116,27 +126,65 @@ void LayOut(HWND box, LostBox& state) {
     PostMessageW(box, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(ok), TRUE);
 }
 
-INT_PTR CALLBACK LostBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR CALLBACK BoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG: {
-        auto* state = reinterpret_cast<LostBox*>(lParam);
+        auto* state = reinterpret_cast<BoxState*>(lParam);
         SetWindowLongPtrW(box, DWLP_USER, lParam);
         LayOut(box, *state);
         return FALSE; // the focus is set
     }
     case WM_COMMAND:
-        // IDCANCEL comes from Esc and from the close box.
+        // A click on OK, the close box and the system's close (IDCANCEL); the keys never get
+        // here, the modal loop has them.
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-            if (ModifiedEnterOrEscape()) {
-                return TRUE;
-            }
-            reinterpret_cast<LostBox*>(GetWindowLongPtrW(box, DWLP_USER))->modal->Restore();
-            EndDialog(box, IDOK);
+            reinterpret_cast<BoxState*>(GetWindowLongPtrW(box, DWLP_USER))->dismissed = true;
             return TRUE;
         }
         return FALSE;
     default:
         return FALSE;
+    }
+}
+
+// A key-down for the box. True when the key is the box's (it dismissed the box or stayed
+// put); false when the dialog manager and the system are to go on with it.
+bool KeyTakenByBox(const MSG& msg, BoxState& state) {
+    const auto press = KeyPressFor(msg.message, msg.wParam, msg.lParam);
+    if (!press) {
+        return false;
+    }
+    switch (InBox(*press)) {
+    case BoxKey::Dismisses:
+        state.dismissed = true;
+        return true;
+    case BoxKey::StaysPut:
+        return true;
+    case BoxKey::Ignored:
+        return false;
+    }
+    return false;
+}
+
+// Runs the box's messages and every other window's of the thread until the box is
+// dismissed. A quit asked for meanwhile is the program's: asked again once the box is gone.
+void RunModal(HWND box, BoxState& state) {
+    while (!state.dismissed) {
+        MSG msg{};
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got <= 0) {
+            if (got == 0) {
+                PostQuitMessage(static_cast<int>(msg.wParam));
+            }
+            return;
+        }
+        if ((msg.hwnd == box || IsChild(box, msg.hwnd)) && KeyTakenByBox(msg, state)) {
+            continue;
+        }
+        if (!IsDialogMessageW(box, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
     }
 }
 
@@ -154,7 +202,7 @@ std::vector<WORD> BoxTemplate(const std::wstring& title) {
     return t;
 }
 
-// The lost box and the system's message box are both of the dialog class.
+// The boxes are of the dialog class.
 BOOL CALLBACK FindShowingBox(HWND w, LPARAM found) {
     wchar_t name[16] = {};
     GetClassNameW(w, name, 16);
@@ -167,18 +215,24 @@ BOOL CALLBACK FindShowingBox(HWND w, LPARAM found) {
 
 } // namespace
 
-void ShowLostBox(HINSTANCE instance, HWND owner, const std::wstring& title,
-                 const std::wstring& text) {
-    const std::vector<WORD> tmpl = BoxTemplate(title);
+bool ShowBox(HINSTANCE instance, HWND owner, const Box& box) {
+    const std::vector<WORD> tmpl = BoxTemplate(Widen(box.Title));
+    BoxState state{Widen(box.Text), box.Symbol == Box::Icon::Error};
     ThreadWindowsDisabled modal;
-    LostBox state{&text, &modal};
-    {
-        DialogBoxIndirectParamW(instance, reinterpret_cast<const DLGTEMPLATE*>(tmpl.data()), owner,
-                                LostBoxProc, reinterpret_cast<LPARAM>(&state));
+    HWND dialog =
+        CreateDialogIndirectParamW(instance, reinterpret_cast<const DLGTEMPLATE*>(tmpl.data()),
+                                   owner, BoxProc, reinterpret_cast<LPARAM>(&state));
+    if (dialog == nullptr) {
+        return false;
     }
+    ShowWindow(dialog, SW_SHOW);
+    RunModal(dialog, state);
+    modal.Restore();
+    DestroyWindow(dialog);
     if (state.font != nullptr) {
         DeleteObject(state.font);
     }
+    return true;
 }
 
 bool BringBoxToFront() {
@@ -190,10 +244,6 @@ bool BringBoxToFront() {
     SetForegroundWindow(box);
     FlashWindow(box, TRUE);
     return true;
-}
-
-void ShowErrorBox(const std::wstring& title, const std::wstring& text) {
-    MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
 }
 
 namespace {
@@ -210,10 +260,10 @@ void ToStandardError(const std::wstring& line) {
 
 } // namespace
 
-void ShowStartError(const std::wstring& title, const std::wstring& text) {
-    ToStandardError(title + L": " + text);
-    if (MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL) ==
-        0) {
+void ShowStartError(HINSTANCE instance, const Box& box) {
+    const std::wstring title = Widen(box.Title);
+    ToStandardError(title + L": " + Widen(box.Text));
+    if (!ShowBox(instance, nullptr, box)) {
         ToStandardError(title + L": the error box cannot show: " + SystemReason(GetLastError()));
     }
 }

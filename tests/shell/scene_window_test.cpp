@@ -23,9 +23,15 @@ using mj::SceneWindow;
 using mj::ScrollDirection;
 using mj::TRect;
 
+// Appended piece by piece: MinGW's GCC 12 sees an overlap that is none in "x" + a string.
 std::string Str(const TRect& r) {
-    return "(" + std::to_string(r.Left) + "," + std::to_string(r.Top) + " " +
-           std::to_string(r.Width) + "x" + std::to_string(r.Height) + ")";
+    std::string s = "(";
+    for (const auto& [value, after] : {std::pair{r.Left, ","}, std::pair{r.Top, " "},
+                                       std::pair{r.Width, "x"}, std::pair{r.Height, ")"}}) {
+        s += std::to_string(value);
+        s += after;
+    }
+    return s;
 }
 
 std::string Str(const mj::ScrollAxis& a) {

@@ -29,7 +29,10 @@ WAIT_AT = -40        # left of the monster's reach when it stands at the patrol'
 STOP_LEFT = 40       # a key-down with the monster here ends its patrol
 RESET_LEFT = 700     # where a hit sends it
 HIT_ONLY = 630       # the figure's Left where the beam's tip reaches it and the front not
-WALK_TO = 200        # the auto-repeat walk goes at least this far
+REPEATS = 3          # the auto-repeat walk goes at least this many steps beyond the press
+# A held key repeats every REPEAT_MS: slowly enough that a key-up coming seconds late on a
+# busy machine still leaves the figure short of HIT_ONLY.
+REPEAT_DELAY_MS, REPEAT_MS = 500, 100
 LOST = "-------------Verloren-----------"
 
 # Each case: what is sent (xdotool's words), the key codes that must reach the rules.
@@ -162,10 +165,12 @@ def stop_patrol(sc):
 def walk_held(sc):
     """The right arrow held: the system repeats it, and each repeat moves the figure."""
     start = h.final_state(sc.replay, sc.codes)["figure"][0]
+    walk_to = start + 10 * (1 + REPEATS)
+    sc.s.key_repeat(REPEAT_DELAY_MS, REPEAT_MS)
     sc.press("keydown", "Right")
     try:
-        h.wait_for(lambda: (sc.figure() or (start,))[0] >= WALK_TO, 15, interval=0.05,
-                   what=f"the held right arrow to walk the figure from {start} to {WALK_TO}")
+        h.wait_for(lambda: (sc.figure() or (start,))[0] >= walk_to, 15, interval=0.05,
+                   what=f"the held right arrow to walk the figure from {start} to {walk_to}")
     finally:
         sc.press("keyup", "Right")
     seen = [None]

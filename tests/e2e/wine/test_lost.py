@@ -12,24 +12,23 @@ front - 80 and front - 17 the beam's tip is past the strike zone while the front
 it. Tab goes first, then the space bar, then at once (while the shot lasts) Shift+Tab, of
 which only the Shift reaches the rules: two lives. A Tab that reached the rules would cost
 one more, or with the narrow beam send the monster away. Two more space bars lose at once.
+Keys that come on a busy machine after the monster has left reach count nothing: they are
+sent again on its next pass (mjtest.wine_lost).
 """
-
-import time
 
 from mjtest import wine_harness as w
 from mjtest.wine_harness import h
 from mjtest.harness import check
+from mjtest import wine_lost as lost
 
 LOST = "-------------Verloren-----------"
-FIGURE = (250, 320)
-FRONT = FIGURE[0] + 76
+FIGURE = lost.FIGURE
 WS_CAPTION, WS_SYSMENU, WS_THICKFRAME = 0x00C00000, 0x00080000, 0x00040000
 WS_MINIMIZEBOX, WS_MAXIMIZEBOX = 0x00020000, 0x00010000
 DISMISS = {"Return": "Return", "Escape": "Escape", "space": "space"}
 
 
-def lives(s):
-    return w.gauges(s.probe("main"))[0][6]
+lives = lost.lives
 
 
 def test(args):
@@ -41,35 +40,14 @@ def test(args):
         win = s.client(facts)
         replay = w.replay_program(s, args.replay, args.replay_exe)
 
-        steps = (FIGURE[0] - 10) // 10
-        s.keys(*["Right"] * steps, delay_ms=20)
-        want = h.final_state(replay, ["key 39"] * steps)
-        check(want["figure"] == FIGURE, f"the rules driver walks elsewhere: {want}")
-        h.wait_for(lambda: h.locate(pics.figure, s.shot(win), [h.MUZZLE]) == FIGURE, 10,
-                   what=f"the figure at {FIGURE}")
+        lost.walk_to_figure(s, win, pics, replay)
         check(lives(s) == 4, "walking to the start cost a life")
 
-        # The monster walks left into reach: the first keys go when it is well inside.
-        def in_reach():
-            _, (left, _) = h.monster_at(s, win, pics)
-            check(left >= FRONT - 80, f"the monster passed by (Left {left}) unseen")
-            return left <= FRONT - 20
-        h.wait_for(in_reach, 60, interval=0.05, what="the monster to walk into reach")
-        s.keys("Tab", "space", "shift+Tab", delay_ms=10)
-        try:
-            h.wait_for(lambda: lives(s) == 2, 10, what="Tab, space, Shift+Tab in contact")
-        except h.TestFailure:
-            raise h.TestFailure(f"Tab, space and Shift+Tab in contact left {lives(s)} lives, "
-                                f"want 2 (Tab costs none), the monster at "
-                                f"{h.monster_at(s, win, pics)[1]}")
-        s.keys("space", "space")
-
-        try:
-            listed, screen = h.wait_for(lambda: (lambda b: b if b[0] else None)(w.boxes(s)), 15,
-                                        what="the lost box")
-        except h.TestFailure:
-            raise h.TestFailure(f"no lost box after two more space bars: {lives(s)} lives "
-                                f"left, the monster at {h.monster_at(s, win, pics)[1]}")
+        # Tab first, then the space bar, then Shift+Tab: two lives, the two Tabs none.
+        # Keys that come after the monster has left reach count nothing: the next pass.
+        lost.in_contact(s, win, pics, ["Tab", "space", "shift+Tab"],
+                        lambda before, after: after == before - 2)
+        listed, screen = lost.spend_lives(s, win, pics)
         check(len(listed) == 1, f"{len(listed)} boxes show")
         box = listed[0]
         ok, label = w.check_box(box, screen, title, LOST, icon=False)

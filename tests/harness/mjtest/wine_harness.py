@@ -8,6 +8,7 @@ probe.exe, a small Windows program asking the same questions from outside the ga
 """
 
 import contextlib
+import ctypes
 import os
 import random
 import subprocess
@@ -166,6 +167,17 @@ class WineSession(h.Session):
     def keys(self, *names, delay_ms=30):
         self.focus()
         super().keys(*names, delay_ms=delay_ms)
+
+    def key_repeat(self, delay_ms, interval_ms):
+        """How the X server repeats a held key for Wine: the first repeat after delay_ms, then
+        one each interval_ms."""
+        x = self.xlib()
+        set_rate = x.x.XkbSetAutoRepeatRate
+        set_rate.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_uint, ctypes.c_uint]
+        use_core_keyboard = 0x0100
+        h.check(set_rate(x.dpy, use_core_keyboard, delay_ms, interval_ms),
+                "the X server does not take a key repeat rate")
+        x.x.XSync(x.dpy, 0)
 
     def click(self, x, y):
         """A left click at desktop coordinates."""
