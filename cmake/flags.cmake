@@ -33,15 +33,17 @@ if(EMSCRIPTEN)
   include(${CMAKE_CURRENT_LIST_DIR}/web.cmake)
 endif()
 
-# mj_windows_api(target <PUBLIC|PRIVATE|INTERFACE>): compiled against the Windows API as all
-# of ours are: its wide-character functions, the lean headers, no min/max macros to clash
-# with the standard library's.
-function(mj_windows_api target scope)
-  target_compile_definitions(${target} ${scope} UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
-endfunction()
-
-# mj_windows_program(target): a Windows program entered through wWinMain or wmain, which
-# MinGW's runtime calls only when told.
-function(mj_windows_program target)
-  target_link_options(${target} PRIVATE -municode)
-endfunction()
+# The Windows build: how every program of it calls the API (its wide-character calls,
+# without the rarely used headers and the min and max macros that clash with the standard
+# library's), and mj_win32_program(target sources...) for a program whose entry is wWinMain
+# or wmain (WIN32 among the sources for a windowed one), which MinGW's runtime calls only
+# when told.
+if(WIN32)
+  add_library(mj_win32_api INTERFACE)
+  target_compile_definitions(mj_win32_api INTERFACE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
+  function(mj_win32_program target)
+    add_executable(${target} ${ARGN})
+    target_link_libraries(${target} PRIVATE mj_win32_api)
+    target_link_options(${target} PRIVATE -municode)
+  endfunction()
+endif()

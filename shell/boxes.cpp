@@ -19,7 +19,7 @@ BoxKey KeyInBox(Word key, TShiftState held) {
     case vk::Escape:
         return modified ? BoxKey::StaysPut : BoxKey::Dismisses;
     case vk::Space:
-        return BoxKey::Dismisses;
+        return held.Alt ? BoxKey::Ignored : BoxKey::Dismisses;
     case vk::Tab:
         return BoxKey::StaysPut;
     default:

@@ -29,8 +29,9 @@ Box ErrorBox(std::string_view title, std::string_view reason);
 
 // What a key-down does to a showing box. Enter and Esc dismiss it only with no Shift,
 // Ctrl or Alt held, as a desktop's message box has them; the space bar presses the focused
-// button whatever is held. Tab has nowhere to go in a box of one button: it stays put,
-// never reaching the window behind. Every other key does nothing.
+// button with Shift or Ctrl held too, but Alt+Space opens the box's system menu, as it opens
+// any window's. Tab has nowhere to go in a box of one button: it stays put, never reaching
+// the window behind. Every other key is left to the system.
 enum class BoxKey { Dismisses, StaysPut, Ignored };
 BoxKey KeyInBox(Word key, TShiftState held);
 

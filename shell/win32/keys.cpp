@@ -24,11 +24,4 @@ std::optional<KeyPress> KeyPressFor(UINT message, WPARAM wParam, LPARAM lParam) 
                        GetKeyState(vk::Control) < 0);
 }
 
-BoxKey InBox(const KeyPress& press) {
-    if (press.Key == vk::Space && press.Held.Alt) {
-        return BoxKey::Ignored;
-    }
-    return KeyInBox(press.Key, press.Held);
-}
-
 } // namespace mj::win32

@@ -23,9 +23,4 @@ std::optional<KeyPress> KeyPressFor(UINT message, WPARAM wParam, LPARAM lParam, 
 // The same, with Shift and Ctrl as the thread's key state has them for the message in hand.
 std::optional<KeyPress> KeyPressFor(UINT message, WPARAM wParam, LPARAM lParam);
 
-// What a key-down does to a showing box: the shared rule, but for Alt+Space, which opens the
-// box's system menu as it opens any window's, the space bar's meaning never reached.
-// Ignored: the dialog manager and the system go on with the key.
-BoxKey InBox(const KeyPress& press);
-
 } // namespace mj::win32

@@ -154,7 +154,7 @@ bool KeyTakenByBox(const MSG& msg, BoxState& state) {
     if (!press) {
         return false;
     }
-    switch (InBox(*press)) {
+    switch (KeyInBox(press->Key, press->Held)) {
     case BoxKey::Dismisses:
         state.dismissed = true;
         return true;

@@ -111,7 +111,7 @@ TEST(Boxes, TheErrorBoxStatesTheReasonAsASentenceWithTheErrorIcon) {
               (mj::Box{"monsterjagd", "-------------Verloren-----------", mj::Box::Icon::None}));
 }
 
-TEST(Boxes, EnterAndEscDismissOnlyUnmodifiedTheSpaceBarAlwaysTabStaysPut) {
+TEST(Boxes, EnterAndEscDismissOnlyUnmodifiedTheSpaceBarButWithAltTabStaysPut) {
     using mj::BoxKey;
     struct Case {
         mj::Word key;
@@ -131,6 +131,8 @@ TEST(Boxes, EnterAndEscDismissOnlyUnmodifiedTheSpaceBarAlwaysTabStaysPut) {
              Case{27, alt, BoxKey::StaysPut},
              Case{32, none, BoxKey::Dismisses},
              Case{32, ctrl, BoxKey::Dismisses},
+             Case{32, shift, BoxKey::Dismisses},
+             Case{32, alt, BoxKey::Ignored},
              Case{9, none, BoxKey::StaysPut},
              Case{9, shift, BoxKey::StaysPut},
              Case{'A', none, BoxKey::Ignored},

@@ -13,11 +13,6 @@
 
 // What a failure shows.
 namespace mj {
-void PrintTo(BoxKey key, std::ostream* out) {
-    *out << (key == BoxKey::Dismisses  ? "Dismisses"
-             : key == BoxKey::StaysPut ? "StaysPut"
-                                       : "Ignored");
-}
 namespace win32 {
 void PrintTo(const KeyPress& press, std::ostream* out) {
     *out << "key " << press.Key << (press.Held.Shift ? " Shift" : "")
@@ -40,7 +35,6 @@ void PrintTo(const WheelTurn& turn, std::ostream* out) {
 
 namespace {
 
-using mj::BoxKey;
 using mj::ScrollDirection;
 using mj::TShiftState;
 using mj::Word;
@@ -107,27 +101,6 @@ TEST(KeyMessages, ReadShiftAndCtrlFromTheThreadsKeyState) {
         EXPECT_EQ(KeyPressFor(WM_KEYDOWN, vk::Up, 0), (KeyPress{vk::Up, want})) << int{down};
     }
     SetKeyboardState(before);
-}
-
-TEST(KeysInABox, FollowTheSharedRuleButAltSpaceIsTheSystemMenus) {
-    struct Case {
-        const char* what;
-        KeyPress press;
-        BoxKey want;
-    };
-    const Case cases[] = {
-        {"Enter", {vk::Return, {}}, BoxKey::Dismisses},
-        {"Alt+Enter", {vk::Return, Held(false, false, true)}, BoxKey::StaysPut},
-        {"Shift+Esc", {vk::Escape, Held(true, false, false)}, BoxKey::StaysPut},
-        {"the space bar", {vk::Space, {}}, BoxKey::Dismisses},
-        {"Ctrl+space", {vk::Space, Held(false, true, false)}, BoxKey::Dismisses},
-        {"Alt+Space opens the box's menu", {vk::Space, Held(false, false, true)}, BoxKey::Ignored},
-        {"Tab", {vk::Tab, {}}, BoxKey::StaysPut},
-        {"an arrow", {vk::Left, {}}, BoxKey::Ignored},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(mj::win32::InBox(c.press), c.want) << c.what;
-    }
 }
 
 TEST(StartStates, FollowOnlyMaximisedAndMinimisedWithoutActivation) {
