@@ -1,17 +1,14 @@
-// monsterjagd in a web page: create the main window from the stored layout in the page and
-// hand the page's events to it until it closes.
+// monsterjagd in a web page: the start makes the main window from the stored layout in the
+// page, then main returns to the page, whose events drive the game until the window closes.
 
 #include <emscripten.h>
 
 #include <cstdlib>
 #include <emscripten/html5.h>
-#include <exception>
 #include <memory>
 #include <string>
 
-#include "shell/layout_loader.h"
 #include "shell/scene_window.h"
-#include "shell/title.h"
 #include "shell/web/main_window.h"
 
 // clang-format off
@@ -24,6 +21,7 @@ EM_JS(void, mj_page_set_title, (const char* title), { document.title = UTF8ToStr
 EM_JS(void, mj_page_show_start_error, (const char* title, const char* text), {
     mjPage.startFailed(UTF8ToString(title), UTF8ToString(text));
 });
+EM_JS(void, mj_page_keep_running, (), { runtimeKeepalivePush(); });
 // clang-format on
 
 namespace {
@@ -31,11 +29,8 @@ namespace {
 std::unique_ptr<mj::web::MainWindow> window;
 
 EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
-    if (!window) {
-        return EM_FALSE;
-    }
-    return window->KeyDown(event->code,
-                           {event->shiftKey != 0, event->ctrlKey != 0, event->altKey != 0})
+    return window && window->KeyDown(event->code, {event->shiftKey != 0, event->ctrlKey != 0,
+                                                   event->altKey != 0})
                ? EM_TRUE
                : EM_FALSE;
 }
@@ -46,39 +41,86 @@ void End(void*) {
     emscripten_force_exit(0);
 }
 
+class PageStartup final : public mj::Startup {
+public:
+    std::string ProgramFile() override {
+        char* file = mj_page_program_file();
+        std::string name = file;
+        std::free(file);
+        return name;
+    }
+    mj::PathStyle ProgramPathStyle() override { return mj::PathStyle::Posix; }
+    void SetApplicationTitle(const std::string& title) override {
+        mj_page_set_title(title.c_str());
+    }
+    void ShowMainWindow(const mj::Layout& layout, const std::string& title) override {
+        window = std::make_unique<mj::web::MainWindow>(layout, title);
+        window->AfterClose = End;
+        emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE,
+                                        OnKeyDown);
+    }
+    // The page's events drive the game from here on: main returns, the program stays.
+    void RunEventLoop() override { mj_page_keep_running(); }
+    void ShowStartError(const mj::Box& box) override {
+        mj_page_show_start_error(box.Title.c_str(), box.Text.c_str());
+    }
+};
+
+bool Open() { return window && !window->Scene().Closed(); }
+
+mj::ScrollDirection Direction(int vertical) {
+    return vertical != 0 ? mj::ScrollDirection::Vertical : mj::ScrollDirection::Horizontal;
+}
+
 } // namespace
 
 // What the page's own elements report.
 extern "C" {
 
+// The page calls this before main and gives the browser's decoder a turn of its main
+// thread before the start holds it until the first paint.
+EMSCRIPTEN_KEEPALIVE void mj_decode_pictures() { mj::web::DecodeStoredPictures(); }
+
+EMSCRIPTEN_KEEPALIVE void mj_tick(int id) {
+    if (window) {
+        window->Scene().Tick(id);
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE void mj_paint() {
+    if (window) {
+        window->PaintAsked();
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE void mj_box_gone() {
+    if (window) {
+        window->BoxGone();
+    }
+}
+
 EMSCRIPTEN_KEEPALIVE void mj_scroll_lines(int vertical, int lines) {
-    if (window && !window->Closed()) {
-        window->Scene().ScrollByLines(
-            vertical != 0 ? mj::ScrollDirection::Vertical : mj::ScrollDirection::Horizontal, lines);
+    if (Open()) {
+        window->Scene().ScrollByLines(Direction(vertical), lines);
     }
 }
 
 EMSCRIPTEN_KEEPALIVE void mj_scroll_pages(int vertical, int pages) {
-    if (window && !window->Closed()) {
-        window->Scene().ScrollByPages(
-            vertical != 0 ? mj::ScrollDirection::Vertical : mj::ScrollDirection::Horizontal, pages);
+    if (Open()) {
+        window->Scene().ScrollByPages(Direction(vertical), pages);
     }
 }
 
 EMSCRIPTEN_KEEPALIVE void mj_scroll_along(int vertical, int position) {
-    if (window && !window->Closed()) {
-        window->Scene().ScrollAlong(vertical != 0 ? mj::ScrollDirection::Vertical
-                                                  : mj::ScrollDirection::Horizontal,
-                                    position);
+    if (Open()) {
+        window->Scene().ScrollAlong(Direction(vertical), position);
     }
 }
 
 EMSCRIPTEN_KEEPALIVE void mj_wheel(int vertical, int delta, int pageWise) {
-    if (window && !window->Closed()) {
+    if (Open()) {
         // Three lines a notch, as the desktops are set by default.
-        window->Scene().TurnWheel(vertical != 0 ? mj::ScrollDirection::Vertical
-                                                : mj::ScrollDirection::Horizontal,
-                                  delta, 3, pageWise != 0);
+        window->Scene().TurnWheel(Direction(vertical), delta, 3, pageWise != 0);
     }
 }
 
@@ -89,7 +131,7 @@ EMSCRIPTEN_KEEPALIVE void mj_resized() {
 }
 
 EMSCRIPTEN_KEEPALIVE void mj_close_box() {
-    if (window) {
+    if (Open()) {
         window->CloseByCloseBox();
     }
 }
@@ -97,26 +139,6 @@ EMSCRIPTEN_KEEPALIVE void mj_close_box() {
 } // extern "C"
 
 int main() {
-    // A moment back to the page, before anything of the game is made, lets the browser's
-    // decoder begin on the pictures: the rest of the start holds the page's main thread,
-    // which the decoding needs a turn of on its way, until the first paint.
-    mj::web::DecodeStoredPictures();
-    emscripten_sleep(0);
-    char* file = mj_page_program_file();
-    const std::string title = mj::ApplicationTitle(file, mj::LowerCaseLatin1, mj::PathStyle::Posix);
-    std::free(file);
-    mj_page_set_title(title.c_str());
-    try {
-        window = std::make_unique<mj::web::MainWindow>(mj::LoadStoredLayout(), title);
-    } catch (const std::exception& e) {
-        // Only a broken build gets here: the layout or a picture is missing from it.
-        mj_page_show_start_error(title.c_str(), e.what());
-        // main has given the page its turn already, so its own return would reach no one.
-        emscripten_force_exit(1);
-    }
-    window->AfterClose = End;
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, OnKeyDown);
-    // The page's events drive the game from here on; main returns, the program stays.
-    emscripten_exit_with_live_runtime();
-    return 0;
+    PageStartup page;
+    return mj::RunGame(page);
 }
