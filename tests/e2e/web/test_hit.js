@@ -58,16 +58,19 @@ run(async () => {
       await waitFor(() => s.look(stepped, { rect: figureRect }), `the figure at ${stepped.figure}`);
 
       // The gauges as they show before the hit: the fill's colour from the full lives bar.
-      await s.grab();
-      face = await lab.evaluate(() => mjLab.pixel(20, 40));
-      fill = await lab.evaluate(([l, t, w, h]) => mjLab.pixel(l + Math.floor(w / 2),
-                                                              t + Math.floor(h / 2)), livesAt);
+      // The screen may not show the maximised window's gauges yet: waited for.
       bars = () => lab.evaluate(({ rects, fill }) => rects.map((r) => mjLab.filled(r, fill)),
                                 { rects: gauges, fill });
-      let scoreBefore;
-      [livesBefore, ammoBefore, scoreBefore] = await bars();
-      check(scoreBefore === 0 && Math.abs(ammoBefore - ammoAt[2]) <= 4,
-            `before the hit the bars show ${[livesBefore, ammoBefore, scoreBefore]} px of fill`);
+      await waitFor(async () => {
+        await s.grab();
+        face = await lab.evaluate(() => mjLab.pixel(20, 40));
+        fill = await lab.evaluate(([l, t, w, h]) => mjLab.pixel(l + Math.floor(w / 2),
+                                                                t + Math.floor(h / 2)), livesAt);
+        let scoreBefore;
+        [livesBefore, ammoBefore, scoreBefore] = await bars();
+        return { ok: scoreBefore === 0 && Math.abs(ammoBefore - ammoAt[2]) <= 4,
+                 fill: [livesBefore, ammoBefore, scoreBefore] };
+      }, 'the bars before the hit to show the full ammunition and no score');
 
       // Fire once the monster's strike zone has come to the beam's tip.
       const left = await s.monsterComes(stepped, aim);

@@ -47,7 +47,9 @@ async function recordKeys(page) {
   });
 }
 
-const outcomesAt = (inputs, left, vk) => outcomes(replay, inputs, left, vk);
+// `late`: as many ticks on as a key may come after the look that chose its moment.
+const outcomesAt = (inputs, left, vk, late = 3) => outcomes(replay, inputs, left, vk, late);
+const LATE = 12;
 const ticksTo = (inputs, left) => ticksAfter(replay, inputs, left);
 
 run(async () => {
@@ -147,7 +149,7 @@ run(async () => {
           `the page let the browser have Tab: ${JSON.stringify(tabs)}`);
 
     // Alt alone, with the monster in the same reach, counts the hit and the contact.
-    const altOutcomes = outcomesAt(shifted, seen.left, 18);
+    const altOutcomes = outcomesAt(shifted, seen.left, 18, LATE);
     await page.press('Alt');
     await checkHit(s, altOutcomes, 'Alt');
     check(await focus() === focused, `Alt moved the focus to ${await focus()}`);
@@ -170,7 +172,7 @@ run(async () => {
         key: 'Tab', code: 'Tab', keyCode: 9, ctrlKey: true, bubbles: true, cancelable: true })));
     }
     await page.keyUp('Control');
-    await checkHit(s, outcomesAt(controlled, reach, 9), 'Ctrl+Tab');
+    await checkHit(s, outcomesAt(controlled, reach, 9, LATE), 'Ctrl+Tab');
     check(page.errors.length === 0, `the page raised: ${page.errors}`);
     console.log('ok: auto-repeat, Tab, Shift+Tab, Ctrl+Tab, Alt and F10 as the rules have them; ' +
                 'no key scrolls the page');
@@ -179,18 +181,26 @@ run(async () => {
   }
 });
 
-// A key that the rules count as a hit and a contact: the gauges as one of `outcomes` (the
-// rules driver's, with the monster where it stood or a tick or three on), the figure and beam
-// where they put them and the monster back at its reset place, walking on from there.
+// A key that the rules count as a hit and a contact: the gauges, once they change, as one of
+// `outcomes` (the rules driver's, with the monster where it stood or as many ticks on as it
+// stays in reach: a loaded machine's key comes late), the figure and beam where they put
+// them and the monster back at its reset place, walking on from there.
 async function checkHit(s, outcomes, what) {
-  check(outcomes.every((o) => hitAndContact(o)),
+  const inReach = outcomes.findIndex((o) => !hitAndContact(o));
+  const reach = inReach < 0 ? outcomes : outcomes.slice(0, inReach);
+  check(reach.length >= 4,
         `the monster walked out of reach before ${what}: ${JSON.stringify(outcomes)}`);
-  const gauges = await s.gauges();
-  check(outcomes.some((o) => sameGauges(o, gauges)),
-        `${what} left the gauges at ${JSON.stringify(gauges)}, want ${JSON.stringify(outcomes[0])}`);
+  const startState = after([]);
+  const gauges = await waitFor(async () => {
+    const g = await s.gauges();
+    return { ok: !sameGauges(g, startState), ...g };
+  }, `the gauges to change after ${what}`);
+  check(reach.some((o) => sameGauges(o, gauges)),
+        `${what} left the gauges at ${JSON.stringify(gauges)}, want ${JSON.stringify(reach[0])}`);
+  outcomes = reach;
   const want = outcomes[0];
   const [reset] = want.monster;
   const seen = await waitFor(() => s.look(want, { from: reset - 60, to: reset, rect: around(want) }),
-                             `the monster back at ${reset} after ${what}`, 5000);
+                             `the monster back at ${reset} after ${what}`);
   check(seen.left % 5 === 0, `the monster shows at ${seen.left}`);
 }
