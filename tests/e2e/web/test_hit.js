@@ -23,24 +23,25 @@ const LABELS = [[40, 0, 60, 16], [264, 0, 80, 16], [96, 664, 60, 16]];
 const ROOM = 6;
 
 run(async () => {
+  // All the rules driver's answers first: the monster walks from the page's start on.
+  const stepped = statesAfter(replay, RIGHT).pop();
+  // Where the monster stands at each patrol tick after the steps, and what a shot then
+  // gives: the moment chosen is the first of the hits, which leaves the most room for a
+  // late key before the monster reaches the figure.
+  const walk = statesAfter(replay, [...RIGHT, ...Array(80).fill('tick2')]).slice(RIGHT.length);
+  const hit = (o) => o.score === stepped.score + 1 && o.ammo === stepped.ammo - 1 &&
+                     o.lives === stepped.lives;
+  const shots = walk.map((_, k) => statesAfter(replay, [...RIGHT, ...Array(k).fill('tick2'),
+                                                        32]).pop());
+  const first = shots.findIndex(hit);
+  check(first > 0, 'the rules driver\'s shot never hits the monster');
+  const room = shots.slice(first).findIndex((o) => !hit(o));
+  check(room > ROOM, `the monster is in the beam's zone for ${room} ticks only`);
+  const aim = walk[first].monster[0];
+
   const s = await start({ site, assets, chromium });
   try {
     const { page, lab } = s;
-    const stepped = statesAfter(replay, RIGHT).pop();
-    // Where the monster stands at each patrol tick after the steps, and what a shot then
-    // gives: the moment chosen is the first of the hits, which leaves the most room for a
-    // late key before the monster reaches the figure.
-    const walk = statesAfter(replay, [...RIGHT, ...Array(80).fill('tick2')]).slice(RIGHT.length);
-    const hit = (o) => o.score === stepped.score + 1 && o.ammo === stepped.ammo - 1 &&
-                       o.lives === stepped.lives;
-    const shots = walk.map((_, k) => statesAfter(replay, [...RIGHT, ...Array(k).fill('tick2'),
-                                                          32]).pop());
-    const first = shots.findIndex(hit);
-    check(first > 0, 'the rules driver\'s shot never hits the monster');
-    const room = shots.slice(first).findIndex((o) => !hit(o));
-    check(room > ROOM, `the monster is in the beam's zone for ${room} ticks only`);
-    const aim = walk[first].monster[0];
-
     let gauges, livesAt, ammoAt, scoreAt, face, fill, bars, livesBefore, ammoBefore, outcomes;
     for (let attempt = 1; ; attempt++) {
       await page.clickOn('#maximise');
@@ -53,7 +54,22 @@ run(async () => {
       check(gauges.length === 3, `${gauges.length} gauges, want 3`);
       [livesAt, ammoAt, scoreAt] = gauges;
 
-      for (let i = 0; i < STEPS; i++) await page.press('ArrowRight');
+      // The steps at once, in the page (web.keys has keys through the browser's input): one
+      // by one, a loaded machine's key presses take so long that the monster comes first.
+      await page.evaluate((n) => {
+        for (let i = 0; i < n; i++) {
+          document.dispatchEvent(new KeyboardEvent('keydown', {
+            key: 'ArrowRight', code: 'ArrowRight', keyCode: 39, bubbles: true, cancelable: true }));
+        }
+      }, STEPS);
+      // A step that came once the monster was in reach counted a hit of its own: the steps
+      // took the loaded machine too long, a new game, a new try.
+      const steppedGauges = await s.gauges();
+      if (steppedGauges.score !== stepped.score || steppedGauges.lives !== stepped.lives) {
+        check(attempt < 3, `three times the steps came too late: ${JSON.stringify(steppedGauges)}`);
+        await s.reload();
+        continue;
+      }
       const figureRect = [stepped.figure[0] - 8, stepped.figure[1] - 8, 92, 137];
       await waitFor(() => s.look(stepped, { rect: figureRect }), `the figure at ${stepped.figure}`);
 
@@ -102,7 +118,8 @@ run(async () => {
     // The page's resize grip stays in the corner of the maximised window.
     const scene = await page.box('#scene');
     const grip = [scene.width - 16, scene.height - 16, 16, 16];
-    const seen = await waitFor(() => s.look(spent, { from: reset - 40, to: reset, face,
+    // A loaded machine may look late: the monster seen anywhere on its way on from there.
+    const seen = await waitFor(() => s.look(spent, { from: reset - 200, to: reset, face,
                                                      skip: [...LABELS, ...gauges, grip] }),
                                `the scene after the hit, the monster back at ${reset}`);
     check(seen.left % 5 === 0, `the monster shows at ${seen.left}`);

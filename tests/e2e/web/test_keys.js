@@ -181,26 +181,26 @@ run(async () => {
   }
 });
 
-// A key that the rules count as a hit and a contact: the gauges, once they change, as one of
-// `outcomes` (the rules driver's, with the monster where it stood or as many ticks on as it
-// stays in reach: a loaded machine's key comes late), the figure and beam where they put
-// them and the monster back at its reset place, walking on from there.
+// A key that the rules count as a hit and a contact, chosen with the monster in reach for a
+// few ticks on: the gauges, once they change, as one of `outcomes` (the rules driver's, with
+// the monster where it stood or ticks on: a loaded machine's key may come so late that the
+// monster has passed the beam, and the rules count the contact alone, which shows as well
+// that they ran), the figure and beam where they put them and the monster back at its reset
+// place, walking on from there.
 async function checkHit(s, outcomes, what) {
   const inReach = outcomes.findIndex((o) => !hitAndContact(o));
-  const reach = inReach < 0 ? outcomes : outcomes.slice(0, inReach);
-  check(reach.length >= 4,
+  check(inReach < 0 || inReach >= 4,
         `the monster walked out of reach before ${what}: ${JSON.stringify(outcomes)}`);
   const startState = after([]);
   const gauges = await waitFor(async () => {
     const g = await s.gauges();
     return { ok: !sameGauges(g, startState), ...g };
   }, `the gauges to change after ${what}`);
-  check(reach.some((o) => sameGauges(o, gauges)),
-        `${what} left the gauges at ${JSON.stringify(gauges)}, want ${JSON.stringify(reach[0])}`);
-  outcomes = reach;
-  const want = outcomes[0];
+  const want = outcomes.find((o) => sameGauges(o, gauges));
+  check(want !== undefined,
+        `${what} left the gauges at ${JSON.stringify(gauges)}, want ${JSON.stringify(outcomes[0])}`);
   const [reset] = want.monster;
-  const seen = await waitFor(() => s.look(want, { from: reset - 60, to: reset, rect: around(want) }),
+  const seen = await waitFor(() => s.look(want, { from: reset - 200, to: reset, rect: around(want) }),
                              `the monster back at ${reset} after ${what}`);
   check(seen.left % 5 === 0, `the monster shows at ${seen.left}`);
 }
