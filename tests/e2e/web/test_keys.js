@@ -136,6 +136,9 @@ run(async () => {
           `Tab or Shift+Tab ran the rules: the gauges are ${JSON.stringify(gauges)}`);
     const seen = await s.look(stepped, { from: 0, to: 600, rect: around(stepped) });
     check(seen.left !== null, 'the monster shows nowhere after Tab');
+    // Alt alone, with the monster in the same reach, counts the hit and the contact: pressed
+    // at once, the monster where it was just seen, and looked at below.
+    await page.press('Alt');
     for (const left of [before, seen.left]) {
       const ran = after([...shifted, ...times(ticksTo(shifted, left), 'tick2'), 9]);
       check(hitAndContact(ran),
@@ -143,15 +146,12 @@ run(async () => {
     }
     check(seen.ok, `the scene after Tab and Shift+Tab differs in ${seen.count} pixels: ` +
           JSON.stringify(seen.first));
-    check(await focus() === focused, `Tab moved the focus to ${await focus()}`);
+    check(await focus() === focused, `Tab or Alt moved the focus to ${await focus()}`);
     const tabs = (await page.evaluate(() => window.mjKeys)).filter((k) => k.code === 'Tab');
     check(tabs.length === 3 && tabs.every((k) => k.prevented),
           `the page let the browser have Tab: ${JSON.stringify(tabs)}`);
 
-    // Alt alone, with the monster in the same reach, counts the hit and the contact.
-    const altOutcomes = outcomesAt(shifted, seen.left, 18, LATE);
-    await page.press('Alt');
-    await checkHit(s, altOutcomes, 'Alt');
+    await checkHit(s, outcomesAt(shifted, seen.left, 18, LATE), 'Alt');
     check(await focus() === focused, `Alt moved the focus to ${await focus()}`);
 
     // Ctrl+Tab: Ctrl goes down before the monster comes, Tab once it is in reach. Chromium
