@@ -153,7 +153,8 @@ void SceneWindow::BoxDismissed() {
         return;
     }
     boxShowing_ = false;
-    if (const co::coroutine_handle<> at = std::exchange(waitingAt_, {})) {
+    // Not const: the experimental library's handle resumes only as a mutable one.
+    if (co::coroutine_handle<> at = std::exchange(waitingAt_, {})) {
         at.resume();
         Handle(std::exchange(waitingRun_, {}));
     }

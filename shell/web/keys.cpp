@@ -1,106 +1,119 @@
 #include "shell/web/keys.h"
 
-#include <map>
+#include <algorithm>
+#include <array>
 #include <string>
+#include <utility>
 
 namespace mj::web {
 namespace {
 
-const std::map<std::string_view, Word>& NamedKeys() {
-    static const std::map<std::string_view, Word> keys = {
-        {"Backspace", 8},
-        {"Tab", 9},
-        {"NumpadClear", 12},
-        {"Enter", 13},
-        {"NumpadEnter", 13},
-        {"ShiftLeft", 16},
-        {"ShiftRight", 16},
-        {"ControlLeft", 17},
-        {"ControlRight", 17},
-        {"AltLeft", 18},
-        {"AltRight", 18},
-        {"Pause", 19},
-        {"CapsLock", 20},
-        {"Escape", 27},
-        {"Space", vk::Space},
-        {"PageUp", 33},
-        {"PageDown", 34},
-        {"End", 35},
-        {"Home", 36},
-        {"ArrowLeft", vk::Left},
-        {"ArrowUp", vk::Up},
-        {"ArrowRight", vk::Right},
-        {"ArrowDown", vk::Down},
-        {"PrintScreen", 44},
-        {"Insert", 45},
-        {"Delete", 46},
-        {"Help", 47},
-        {"MetaLeft", 91},
-        {"OSLeft", 91},
-        {"MetaRight", 92},
-        {"OSRight", 92},
-        {"ContextMenu", 93},
-        {"Sleep", 95},
-        {"NumpadMultiply", 0x6A},
-        {"NumpadAdd", 0x6B},
-        {"NumpadSubtract", 0x6D},
-        {"NumpadDecimal", 0x6E},
-        {"NumpadComma", 0x6E},
-        {"NumpadDivide", 0x6F},
-        {"NumLock", 144},
-        {"ScrollLock", 145},
-        {"Semicolon", 0xBA},
-        {"Equal", 0xBB},
-        {"Comma", 0xBC},
-        {"Minus", 0xBD},
-        {"Period", 0xBE},
-        {"Slash", 0xBF},
-        {"Backquote", 0xC0},
-        {"BracketLeft", 0xDB},
-        {"Backslash", 0xDC},
-        {"BracketRight", 0xDD},
-        {"Quote", 0xDE},
-        {"IntlBackslash", 0xE2},
-    };
-    return keys;
+struct Row {
+    std::string_view code;
+    Word key;
+};
+
+// The named keys, sorted by their code's name for the search.
+constexpr auto NamedKeys = std::to_array<Row>({
+    {"AltLeft", vk::Menu},
+    {"AltRight", vk::Menu},
+    {"ArrowDown", vk::Down},
+    {"ArrowLeft", vk::Left},
+    {"ArrowRight", vk::Right},
+    {"ArrowUp", vk::Up},
+    {"Backquote", vk::OemTilde},
+    {"Backslash", vk::OemBackslash},
+    {"Backspace", vk::Back},
+    {"BracketLeft", vk::OemOpenBracket},
+    {"BracketRight", vk::OemCloseBracket},
+    {"CapsLock", vk::Capital},
+    {"Comma", vk::OemComma},
+    {"ContextMenu", vk::Apps},
+    {"ControlLeft", vk::Control},
+    {"ControlRight", vk::Control},
+    {"Delete", vk::Delete},
+    {"End", vk::End},
+    {"Enter", vk::Return},
+    {"Equal", vk::OemPlus},
+    {"Escape", vk::Escape},
+    {"Help", vk::Help},
+    {"Home", vk::Home},
+    {"Insert", vk::Insert},
+    {"IntlBackslash", vk::Oem102},
+    {"MetaLeft", vk::LWin},
+    {"MetaRight", vk::RWin},
+    {"Minus", vk::OemMinus},
+    {"NumLock", vk::NumLock},
+    {"NumpadAdd", vk::Add},
+    {"NumpadClear", vk::Clear},
+    {"NumpadComma", vk::Decimal},
+    {"NumpadDecimal", vk::Decimal},
+    {"NumpadDivide", vk::Divide},
+    {"NumpadEnter", vk::Return},
+    {"NumpadMultiply", vk::Multiply},
+    {"NumpadSubtract", vk::Subtract},
+    {"OSLeft", vk::LWin},
+    {"OSRight", vk::RWin},
+    {"PageDown", vk::Next},
+    {"PageUp", vk::Prior},
+    {"Pause", vk::Pause},
+    {"Period", vk::OemPeriod},
+    {"PrintScreen", vk::Snapshot},
+    {"Quote", vk::OemQuote},
+    {"ScrollLock", vk::Scroll},
+    {"Semicolon", vk::OemSemicolon},
+    {"ShiftLeft", vk::Shift},
+    {"ShiftRight", vk::Shift},
+    {"Slash", vk::OemSlash},
+    {"Sleep", vk::Sleep},
+    {"Space", vk::Space},
+    {"Tab", vk::Tab},
+});
+static_assert(std::is_sorted(NamedKeys.begin(), NamedKeys.end(),
+                             [](const Row& a, const Row& b) { return a.code < b.code; }));
+
+// The digit after `prefix` when `code` is the prefix and one digit, else -1.
+int DigitAfter(std::string_view code, std::string_view prefix) {
+    return code.size() == prefix.size() + 1 && code.starts_with(prefix) && code.back() >= '0' &&
+                   code.back() <= '9'
+               ? code.back() - '0'
+               : -1;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The number after `prefix`, 1 to 24, or 0.
-int Numbered(std::string_view code, std::string_view prefix) {
-    if (code.substr(0, prefix.size()) != prefix || code.size() == prefix.size() ||
-        code.size() > prefix.size() + 2) {
+// F1 to F24, else 0.
+int FunctionKey(std::string_view code) {
+    if (code.size() < 2 || code.size() > 3 || code[0] != 'F' || code[1] < '1' || code[1] > '9') {
         return 0;
     }
-    int n = 0;
-    for (const char c : code.substr(prefix.size())) {
-        if (!IsDigit(c)) {
+    int n = code[1] - '0';
+    if (code.size() == 3) {
+        if (code[2] < '0' || code[2] > '9') {
             return 0;
         }
-        n = n * 10 + (c - '0');
+        n = n * 10 + (code[2] - '0');
     }
-    return n;
+    return n <= 24 ? n : 0;
 }
 
 } // namespace
 
 Word VirtualKeyOfCode(std::string_view code) {
-    if (code.size() == 4 && code.substr(0, 3) == "Key" && code[3] >= 'A' && code[3] <= 'Z') {
-        return static_cast<Word>(code[3]);
+    if (code.size() == 4 && code.starts_with("Key") && code[3] >= 'A' && code[3] <= 'Z') {
+        return vk::Letter(code[3]);
     }
-    if (code.size() == 6 && code.substr(0, 5) == "Digit" && IsDigit(code[5])) {
-        return static_cast<Word>(code[5]);
+    if (const int d = DigitAfter(code, "Digit"); d >= 0) {
+        return vk::Digit(d);
     }
-    if (code.size() == 7 && code.substr(0, 6) == "Numpad" && IsDigit(code[6])) {
-        return static_cast<Word>(0x60 + (code[6] - '0'));
+    if (const int d = DigitAfter(code, "Numpad"); d >= 0) {
+        return vk::Numpad(d);
     }
-    if (const int f = Numbered(code, "F"); f >= 1 && f <= 24) {
-        return static_cast<Word>(112 + f - 1);
+    if (const int f = FunctionKey(code); f != 0) {
+        return vk::F(f);
     }
-    const auto& named = NamedKeys();
-    const auto it = named.find(code);
-    return it != named.end() ? it->second : UnknownKey;
+    const auto it =
+        std::lower_bound(NamedKeys.begin(), NamedKeys.end(), code,
+                         [](const Row& row, std::string_view c) { return row.code < c; });
+    return it != NamedKeys.end() && it->code == code ? it->key : vk::Unknown;
 }
 
 } // namespace mj::web

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <emscripten/eventloop.h>
+#include <utility>
 
-#include "shell/box_texts.h"
-#include "shell/key_filter.h"
+#include "shell/stored_pictures.h"
 #include "shell/web/keys.h"
 
 // The page's side of each call: shell/web/page.js, as `mjPage`.
@@ -48,14 +48,9 @@ EM_JS(void, mj_page_write_caption, (int left, int top, int width, int height, co
 // A paint asked for while the program runs happens once it has returned to the page, before
 // the browser's next frame: a timer of 0 ms would run only after the frame the browser makes
 // when the start ends, and the scene would show a frame later. At the start it waits until
-// the browser has decoded the pictures.
-using PaintFunction = void (*)(void*);
-EM_JS(void, mj_page_paint_soon, (PaintFunction paint, void* data), {
-    runtimeKeepalivePush();
-    mjPage.soon(function() {
-        runtimeKeepalivePop();
-        callUserCallback(function() { dynCall_vi(paint, data); });
-    });
+// the browser has decoded the pictures. It comes back as mj_paint.
+EM_JS(void, mj_page_paint_soon, (), {
+    mjPage.soon(function() { callUserCallback(function() { Module['_mj_paint'](); }); });
 });
 EM_JS(int, mj_page_client_width, (), { return mjPage.clientWidth(); });
 EM_JS(int, mj_page_client_height, (), { return mjPage.clientHeight(); });
@@ -68,7 +63,13 @@ EM_JS(void, mj_page_show_scroll, (int x, int y), { mjPage.showScroll(x, y); });
 EM_JS(void, mj_page_show_box, (const char* title, const char* text, int error), {
     mjPage.showBox(UTF8ToString(title), UTF8ToString(text), error !== 0);
 });
-EM_JS(int, mj_page_box_open, (), { return mjPage.boxOpen() ? 1 : 0; });
+EM_JS(void, mj_page_close_box, (), { mjPage.closeBox(); });
+EM_JS(int, mj_page_box_gone, (), { return mjPage.boxGone() ? 1 : 0; });
+EM_JS(void, mj_page_bring_box_forward, (), { mjPage.bringBoxForward(); });
+// The page's interval timers: shell/web/page_timers.js, as `mjTimers`. Their ticks come
+// back as mj_tick.
+EM_JS(int, mj_page_start_timer, (int interval), { return mjTimers.start(interval); });
+EM_JS(void, mj_page_stop_timer, (int id), { mjTimers.stop(id); });
 EM_JS(void, mj_page_end, (), { mjPage.end(); });
 // clang-format on
 
@@ -92,10 +93,6 @@ TRect Union(const TRect& a, const TRect& b) {
             static_cast<int>(bottom - top)};
 }
 
-// How often a waiting box looks whether it has been dismissed; the page's ticks run
-// meanwhile.
-constexpr int BoxPollMilliseconds = 10;
-
 } // namespace
 
 void DecodeStoredPictures() {
@@ -107,84 +104,62 @@ void DecodeStoredPictures() {
     }
 }
 
-MainWindow::MainWindow(const Layout& layout, std::string title)
-    : title_(std::move(title)),
-      timers_(std::make_unique<WebTimerPort>()) {
+MainWindow::MainWindow(const Layout& layout, std::string title) {
     const TRect& outer = layout.Form.Bounds;
     mj_page_make_window(layout.Form.Caption.c_str(), outer.Left, outer.Top, outer.Width,
                         outer.Height, layout.Form.FontName.c_str(), layout.Form.FontHeight);
-    timers_->Deliver = [this](TTimer& timer) {
-        if (!closed_) {
-            scene_->RunHandler([&timer] { timer.Tick(); });
-        }
-    };
     WindowSystem& system = *this;
-    scene_ = std::make_unique<SceneWindow>(layout, system, *timers_);
+    scene_ = std::make_unique<SceneWindow>(layout, system, std::move(title));
     scene_->UpdateScrollBars();
 }
 
-MainWindow::~MainWindow() {
-    // The scene's timers give their page timers back to the port, so it goes first.
-    scene_.reset();
-    timers_.reset();
-}
+// The scene's timers give their page timers back as they go.
+MainWindow::~MainWindow() { scene_.reset(); }
 
 bool MainWindow::KeyDown(const char* code, TShiftState held) {
-    if (closed_) {
+    if (scene_->Closed()) {
         return false;
     }
-    // While a box shows, keys are the box's: Enter, Esc and the space bar dismiss it.
-    if (boxShowing_ && mj_page_box_open() != 0) {
-        return false;
-    }
-    if (boxShowing_ || !afterBox_.empty()) {
-        // The box is gone from the page but the program is not back from its wait yet: the
-        // key comes after the handler that showed the box, in its turn, as a key pressed
-        // after a desktop's message box closed does.
-        afterBox_.push_back([this, code = std::string(code), held] { HandleKey(code, held); });
+    BoxGone();
+    const Word key = VirtualKeyOfCode(code);
+    if (scene_->BoxShowing()) {
+        if (KeyInBox(key, held) == BoxKey::Dismisses) {
+            mj_page_close_box();
+            BoxGone();
+        }
+        // The box's keys are the box's alone, the browser's own for its <dialog> too.
         return true;
     }
-    HandleKey(code, held);
+    scene_->KeyDown(key, held);
     // Arrows, space and the page keys would scroll the page, Tab move the focus out of the
     // game, Alt and F10 open a menu: the page takes every key it is given.
     return true;
 }
 
-void MainWindow::HandleKey(const std::string& code, TShiftState held) {
-    const Word key = VirtualKeyOfCode(code.c_str());
-    if (ReachesTheRules(key, held)) {
-        scene_->RunHandler([&] { scene_->Form().KeyDown(key, held); });
-    }
-}
-
-void MainWindow::DeliverAfterBox(void* data) {
-    auto* self = static_cast<MainWindow*>(data);
-    while (!self->afterBox_.empty() && !self->closed_ && !self->boxShowing_) {
-        const std::function<void()> next = std::move(self->afterBox_.front());
-        self->afterBox_.pop_front();
-        next();
-    }
-    if (self->closed_) {
-        self->afterBox_.clear();
+// The page tells of a box gone by its button or close box in an event of its own, after
+// the box has left: a key or the close box may come before it, and must find it gone.
+void MainWindow::BoxGone() {
+    if (scene_->BoxShowing() && mj_page_box_gone() != 0) {
+        scene_->BoxDismissed();
     }
 }
 
 void MainWindow::Resized() {
-    if (!closed_) {
+    if (!scene_->Closed()) {
         scene_->UpdateScrollBars();
     }
 }
 
 void MainWindow::CloseByCloseBox() {
-    if (closed_ || (boxShowing_ && mj_page_box_open() != 0)) {
-        return;
+    BoxGone();
+    if (!scene_->CloseRequested()) {
+        mj_page_bring_box_forward();
     }
-    if (boxShowing_ || !afterBox_.empty()) {
-        afterBox_.push_back([this] { Close(); });
-        return;
-    }
-    Close();
 }
+
+int MainWindow::StartTimer(int milliseconds) { return mj_page_start_timer(milliseconds); }
+
+void MainWindow::StopTimer(int id) { mj_page_stop_timer(id); }
 
 int MainWindow::ScreenDotsPerInch() {
     // A CSS pixel is 1/96 inch by definition, whatever the screen's density.
@@ -227,22 +202,20 @@ void MainWindow::Repaint(const TRect& area) {
     dirty_ = Union(dirty_, area);
     if (!paintAsked_) {
         paintAsked_ = true;
-        mj_page_paint_soon(PaintLater, this);
+        mj_page_paint_soon();
     }
 }
 
 void MainWindow::RepaintAll() { Repaint({0, 0, mj_page_client_width(), mj_page_client_height()}); }
 
-void MainWindow::PaintLater(void* data) {
-    auto* self = static_cast<MainWindow*>(data);
-    self->paintAsked_ = false;
-    const TRect dirty = self->dirty_;
-    self->dirty_ = {};
-    if (self->closed_ || dirty.Width <= 0 || dirty.Height <= 0) {
+void MainWindow::PaintAsked() {
+    paintAsked_ = false;
+    const TRect dirty = std::exchange(dirty_, {});
+    if (scene_->Closed() || dirty.Width <= 0 || dirty.Height <= 0) {
         return;
     }
     mj_page_begin_paint(dirty.Left, dirty.Top, dirty.Width, dirty.Height);
-    self->scene_->Paint(dirty);
+    scene_->Paint(dirty);
     mj_page_end_paint();
 }
 
@@ -281,30 +254,14 @@ void MainWindow::PlaceScrollBars(const ScrollState& bars, int x, int y) {
 
 void MainWindow::ShowScrollPosition(int x, int y) { mj_page_show_scroll(x, y); }
 
-void MainWindow::ShowBox(const std::string& text, bool error) {
-    boxShowing_ = true;
-    mj_page_show_box(title_.c_str(), text.c_str(), error ? 1 : 0);
-    // The page's ticks, paints and keys go on while this waits: the program is suspended
-    // here and resumed (ASYNCIFY), as a desktop's modal loop goes on handling messages.
-    while (mj_page_box_open() != 0) {
-        emscripten_sleep(BoxPollMilliseconds);
-    }
-    boxShowing_ = false;
-    if (!afterBox_.empty()) {
-        emscripten_async_call(DeliverAfterBox, this, 0);
-    }
+// The page goes on with its events while the box shows; its dismissal comes as one of them.
+bool MainWindow::ShowBox(const Box& box) {
+    mj_page_show_box(box.Title.c_str(), box.Text.c_str(), box.Symbol == Box::Icon::Error ? 1 : 0);
+    return false;
 }
-
-void MainWindow::ShowLostBox(const std::string& text) { ShowBox(text, false); }
-
-void MainWindow::ShowErrorBox(const std::string& reason) { ShowBox(ErrorBoxText(reason), true); }
 
 // The handler that closes the window still runs to its end; nothing of the game runs after.
 void MainWindow::Close() {
-    if (closed_) {
-        return;
-    }
-    closed_ = true;
     mj_page_end();
     if (AfterClose != nullptr) {
         emscripten_async_call(AfterClose, nullptr, 0);

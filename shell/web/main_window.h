@@ -1,16 +1,10 @@
 #pragma once
 
-#include <deque>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
-#include "game/form.h"
-#include "game/layout.h"
 #include "shell/scene_window.h"
-#include "shell/stored_pictures.h"
-#include "shell/web/timers.h"
 
 namespace mj::web {
 
@@ -20,9 +14,9 @@ void DecodeStoredPictures();
 
 // The game's main window `Form1` of class TForm1: the scene's window
 // (shell/scene_window.h) carried out in the page: a frame of its own drawn in the page, the
-// scene in a canvas, the browser's progress bars as the gauges and a modal <dialog> for the
-// boxes (shell/web/page.js does what the page's elements do). It holds no game rule and no
-// decision of the scene's window of its own.
+// scene in a canvas, the browser's progress bars as the gauges, a worker's intervals as the
+// timers and a modal <dialog> for the boxes (shell/web/page.js does what the page's
+// elements do). It holds no game rule and no decision of the scene's window of its own.
 class MainWindow final : private WindowSystem {
 public:
     MainWindow(const Layout& layout, std::string title);
@@ -31,29 +25,26 @@ public:
     MainWindow& operator=(const MainWindow&) = delete;
 
     SceneWindow& Scene() { return *scene_; }
-    bool Closed() const { return closed_; }
-    bool BoxShowing() const { return boxShowing_; }
 
     // A key-down of the page, by the key's KeyboardEvent.code. Whether the page's default
     // for the key is to be kept from it.
     bool KeyDown(const char* code, TShiftState held);
+    // The page's box has gone, by its button, its close box or a key.
+    void BoxGone();
     // The frame changed size: the client area with it.
     void Resized();
     // The frame's close box.
     void CloseByCloseBox();
+    // Paints what has been asked for since the last paint, in one go.
+    void PaintAsked();
 
     // Runs once the window has closed, after the handler that closed it has returned.
     void (*AfterClose)(void*) = nullptr;
 
 private:
-    // Paints what has been asked for since the last paint, in one go.
-    static void PaintLater(void* self);
-    void HandleKey(const std::string& code, TShiftState held);
-    // Runs what came while a dismissed box's wait was ending, in order.
-    static void DeliverAfterBox(void* self);
-    void ShowBox(const std::string& text, bool error);
-
     // WindowSystem
+    int StartTimer(int milliseconds) override;
+    void StopTimer(int id) override;
     int ScreenDotsPerInch() override;
     void SetSceneFontHeight(int pixels) override;
     Extent MeasureText(const std::string& text) override;
@@ -71,12 +62,9 @@ private:
     Extent ScrollBarThickness() override;
     void PlaceScrollBars(const ScrollState& bars, int x, int y) override;
     void ShowScrollPosition(int x, int y) override;
-    void ShowLostBox(const std::string& text) override;
-    void ShowErrorBox(const std::string& reason) override;
+    bool ShowBox(const Box& box) override;
     void Close() override;
 
-    std::string title_;
-    std::unique_ptr<WebTimerPort> timers_;
     std::map<const TElement*, int> pictures_; // the page's number for each picture
     std::map<const TElement*, int> gauges_;   // and for each gauge
     // What waits to be painted: empty when Width or Height is 0.
@@ -84,11 +72,6 @@ private:
     bool paintAsked_ = false;
     // The canvas's size: a canvas made larger or smaller starts blank.
     Extent canvas_{};
-    bool boxShowing_ = false;
-    // Key-downs and the close box that came after the box left the page and before the
-    // program was back from its wait.
-    std::deque<std::function<void()>> afterBox_;
-    bool closed_ = false;
     std::unique_ptr<SceneWindow> scene_;
 };
 

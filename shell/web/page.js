@@ -5,6 +5,14 @@
 var Module = {
   // The program's status when it ends, for whoever looks at the page.
   onExit: (status) => { document.body.dataset.exitStatus = String(status); },
+  // Before main the program hands its pictures to the browser's decoder, then the page has
+  // a turn, which the decoder needs on its way: the start holds the page's main thread
+  // from main to the first paint.
+  noInitialRun: true,
+  onRuntimeInitialized() {
+    Module._mj_decode_pictures();
+    setTimeout(() => Module.callMain([]), 0);
+  },
   // The program as index.html began compiling it, before this script and the loader came in.
   instantiateWasm(imports, done) {
     mjProgram.then((module) => WebAssembly.instantiate(module, imports)
@@ -32,7 +40,7 @@ const mjPage = (() => {
   const decoding = [];
   const byAddress = new Map(); // picture by where its bytes are: each is decoded once
   // A browser's image decoder works on threads of its own and needs the page's main thread
-  // only for a turn on its way (main() gives it one before the start holds the thread);
+  // only for a turn on its way (given before main, which holds the thread until it paints);
   // where a browser has none, its bitmaps, which need more. Either way the canvas gets a
   // bitmap, which it draws the soonest.
   const options = { premultiplyAlpha: 'premultiply', colorSpaceConversion: 'none' };
@@ -45,6 +53,7 @@ const mjPage = (() => {
   const gauges = [];
   const state = { h: { max: 0, extent: 0, pos: 0 }, v: { max: 0, extent: 0, pos: 0 } };
   let stored = null; // where the window belongs when the page has room
+  let boxUp = false; // the program's box shows, as far as it knows
 
   const call = (name, ...args) => { Module['_' + name](...args); };
 
@@ -148,16 +157,10 @@ const mjPage = (() => {
         place();
       });
       $('minimise').addEventListener('click', () => win.classList.toggle('minimised'));
-      // Enter, Esc and the space bar dismiss the box as the browser's own keys for it, Enter
-      // and Esc only with no Shift, Ctrl or Alt held, as a desktop's message box has them;
-      // Tab has nowhere to go in a box of one button and stays in it.
-      box.addEventListener('keydown', (e) => {
-        const modified = e.shiftKey || e.ctrlKey || e.altKey;
-        if (e.key === 'Tab' || (modified && (e.key === 'Enter' || e.key === 'Escape'))) {
-          e.preventDefault();
-        }
-      });
+      // The box's keys are the program's to decide (its key-down takes them all); its button
+      // and close box dismiss it here, which the program learns from its close.
       $('box-close').addEventListener('click', () => box.close());
+      box.addEventListener('close', () => call('mj_box_gone'));
       new ResizeObserver(() => call('mj_resized')).observe(client);
       window.addEventListener('resize', place);
     },
@@ -284,8 +287,16 @@ const mjPage = (() => {
       box.classList.toggle('error', error);
       box.showModal();
       $('box-ok').focus();
+      boxUp = true;
     },
-    boxOpen() { return box.open; },
+    closeBox() { box.close(); },
+    // Whether the box the program showed has gone since it last asked: once only.
+    boxGone() {
+      if (!boxUp || box.open) return false;
+      boxUp = false;
+      return true;
+    },
+    bringBoxForward() { $('box-ok').focus(); },
     end() {
       if (box.open) box.close();
       win.hidden = true;

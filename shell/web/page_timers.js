@@ -1,7 +1,8 @@
-// The page's interval timers (shell/web/page_timers.cpp calls these as mjTimers). A hidden
+// The page's interval timers (shell/web/main_window.cpp calls these as mjTimers). A hidden
 // tab's own timers tick once a second at most, a dedicated worker's keep their periods: the
 // worker counts the periods and only says when one has passed; the tick itself runs here,
-// on the program's thread, between the page's other events.
+// on the program's thread, between the page's other events, and goes to the program by the
+// timer's id, which the program looks up.
 'use strict';
 
 const mjTimers = (() => {
@@ -32,7 +33,7 @@ const mjTimers = (() => {
 
   let worker = null;
   let lastId = 0;
-  const running = new Map(); // id → the tick's callback, while the timer runs
+  const running = new Set();
 
   function ensureWorker() {
     if (worker) return;
@@ -42,11 +43,10 @@ const mjTimers = (() => {
       console.error(`monsterjagd: the timers' worker failed: ${e.message || 'not loaded'}`);
     };
     worker.onmessage = ({ data: id }) => {
-      const tick = running.get(id);
       // A timer stopped after the worker sent its tick gets it no more.
-      if (!tick) return;
+      if (!running.has(id)) return;
       try {
-        tick(id);
+        Module._mj_tick(id);
       } finally {
         if (running.has(id)) worker.postMessage({ op: 'handled', id });
       }
@@ -56,7 +56,7 @@ const mjTimers = (() => {
   return {
     // Starts a timer whose first tick comes one interval from now: its id, or 0 where the
     // page can have no worker.
-    start(interval, tick) {
+    start(interval) {
       try {
         ensureWorker();
       } catch (e) {
@@ -64,7 +64,7 @@ const mjTimers = (() => {
         return 0;
       }
       const id = ++lastId;
-      running.set(id, tick);
+      running.add(id);
       worker.postMessage({ op: 'start', id, interval });
       return id;
     },

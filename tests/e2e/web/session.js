@@ -63,12 +63,12 @@ function ticksTo(replay, inputs, left) {
 }
 
 // The states after `inputs`, the monster's walk to `left` and then key `vk`, with the monster
-// where it was seen and a tick or three on: it may walk on between a shot that sees it and
-// the key.
-function outcomesAt(replay, inputs, left, vk) {
+// where it was seen and up to `late` ticks on (three by default): it may walk on between a
+// shot that sees it and the key.
+function outcomesAt(replay, inputs, left, vk, late = 3) {
   const k = ticksTo(replay, inputs, left);
-  return [0, 1, 2, 3].map((d) => statesAfter(replay, [...inputs, ...Array(k + d).fill('tick2'),
-                                                       vk]).pop());
+  return Array.from({ length: late + 1 }, (_, d) =>
+    statesAfter(replay, [...inputs, ...Array(k + d).fill('tick2'), vk]).pop());
 }
 
 // Serves the site (and assets/ for the lab), starts Chromium, opens the game's page and

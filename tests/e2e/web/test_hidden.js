@@ -100,25 +100,35 @@ run(async () => {
     // first tick one interval after it starts; and a timer stopped while its tick waits in
     // the page's queue (the page busy past its period) gets that tick no more, which a timer
     // started after it and ticking three times shows.
+    // Their ticks go to the program by id: this test's own are kept from it.
     const timers = await page.evaluate(async (intervals) => {
+      const mine = new Map();
+      const program = Module._mj_tick;
+      Module._mj_tick = (id) => (mine.has(id) ? mine.get(id)() : program(id));
+      const start = (interval, tick) => {
+        const id = mjTimers.start(interval);
+        mine.set(id, tick);
+        return id;
+      };
       const first = await Promise.all(intervals.map((interval) => new Promise((resolve) => {
         const begin = performance.now();
-        const id = mjTimers.start(interval, () => {
+        const id = start(interval, () => {
           mjTimers.stop(id);
           resolve({ interval, after: performance.now() - begin });
         });
       })));
       let stoppedTicks = 0;
-      const stopped = mjTimers.start(intervals[0], () => { stoppedTicks++; });
+      const stopped = start(intervals[0], () => { stoppedTicks++; });
       const begin = performance.now();
       while (performance.now() - begin < 5 * intervals[0]) { /* its tick falls due meanwhile */ }
       mjTimers.stop(stopped);
       await new Promise((resolve) => {
         let n = 0;
-        const witness = mjTimers.start(intervals[0], () => {
+        const witness = start(intervals[0], () => {
           if (++n === 3) { mjTimers.stop(witness); resolve(); }
         });
       });
+      Module._mj_tick = program;
       return { first, stoppedTicks };
     }, [100, 200]);
     for (const { interval, after } of timers.first) {

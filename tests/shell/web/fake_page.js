@@ -1,0 +1,84 @@
+// A page for the browser back end's tests under node: what shell/web/page.js and
+// page_timers.js give the program, written down instead of shown, with a client area and
+// timers the test sets. Loaded before the program's own script.
+'use strict';
+
+globalThis.mjFake = {
+  reset() {
+    this.calls = [];
+    this.paints = [];
+    this.client = { width: 800, height: 700 };
+    this.timersLeft = 1;
+    this.nextTimer = 0;
+    this.box = { up: false, open: false };
+  },
+  // The names of the page's calls so far, in order.
+  names() { return this.calls.map((c) => c[0]); },
+  // What the program asked to run later (paints), run now.
+  runSoon() { for (const f of this.paints.splice(0)) f(); },
+};
+mjFake.reset();
+
+const listeners = {};
+globalThis.document = {
+  title: '',
+  addEventListener(type, f) { listeners[type] = f; },
+  removeEventListener(type, f) { if (listeners[type] === f) delete listeners[type]; },
+};
+// A key-down on the page by its KeyboardEvent.code: whether the program kept the page's
+// default from it.
+mjFake.keyDown = (code, shift, ctrl, alt) => {
+  let prevented = false;
+  const f = listeners.keydown;
+  if (!f) return 'none';
+  f({ type: 'keydown', code, key: '', location: 0, shiftKey: shift, ctrlKey: ctrl,
+      altKey: alt, metaKey: false, repeat: false, charCode: 0, keyCode: 0, which: 0,
+      preventDefault() { prevented = true; } });
+  return prevented;
+};
+
+const log = (name) => function (...args) { mjFake.calls.push([name, ...args]); };
+globalThis.mjPage = {
+  makeWindow: log('makeWindow'),
+  setFontHeight: log('setFontHeight'),
+  textWidth(text) { return 6 * text.length; },
+  lineHeight() { return 13; },
+  loadPicture(heap, png) { mjFake.calls.push(['loadPicture', png]); return png; },
+  soon(f) { mjFake.calls.push(['soon']); mjFake.paints.push(f); },
+  makeGauge(...args) { mjFake.calls.push(['makeGauge', ...args]); return 0; },
+  moveGauge: log('moveGauge'),
+  setGauge: log('setGauge'),
+  beginPaint: log('beginPaint'),
+  endPaint: log('endPaint'),
+  fillFace: log('fillFace'),
+  drawPicture: log('drawPicture'),
+  writeCaption: log('writeCaption'),
+  clientWidth() { return mjFake.client.width; },
+  clientHeight() { return mjFake.client.height; },
+  barThickness() { return 16; },
+  placeBars: log('placeBars'),
+  showScroll: log('showScroll'),
+  showBox(title, text, error) {
+    mjFake.calls.push(['showBox', title, text, error]);
+    mjFake.box = { up: true, open: true };
+  },
+  closeBox() { mjFake.calls.push(['closeBox']); mjFake.box.open = false; },
+  boxGone() {
+    if (!mjFake.box.up || mjFake.box.open) return false;
+    mjFake.box.up = false;
+    return true;
+  },
+  bringBoxForward: log('bringBoxForward'),
+  end: log('end'),
+  startFailed: log('startFailed'),
+};
+globalThis.mjTimers = {
+  start(interval) {
+    if (mjFake.timersLeft === 0) return 0;
+    mjFake.timersLeft--;
+    const id = ++mjFake.nextTimer;
+    mjFake.calls.push(['startTimer', id, interval]);
+    return id;
+  },
+  stop: log('stopTimer'),
+};

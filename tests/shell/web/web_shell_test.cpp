@@ -1,0 +1,254 @@
+// The browser back end's own decisions, under node on a page that writes down what it is
+// asked (fake_page.js): which virtual key a KeyboardEvent.code is, what the start leaves on
+// the page, what the page's key-downs, box, close box and scroll requests do.
+#include <emscripten.h>
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+
+#include "shell/boxes.h"
+#include "shell/web/keys.h"
+#include "shell/web/page.h"
+
+extern "C" {
+void mj_tick(int id);
+void mj_box_gone();
+void mj_close_box();
+void mj_scroll_lines(int vertical, int lines);
+void mj_scroll_pages(int vertical, int pages);
+void mj_scroll_along(int vertical, int position);
+void mj_wheel(int vertical, int delta, int pageWise);
+}
+
+// clang-format off
+EM_JS(void, fake_reset, (int width, int height), {
+    mjFake.reset();
+    mjFake.client = { width, height };
+});
+EM_JS(int, fake_count, (const char* name), {
+    const n = UTF8ToString(name);
+    return mjFake.calls.filter((c) => c[0] === n).length;
+});
+// Argument i of the last call of that name, or -1.
+EM_JS(int, fake_last, (const char* name, int i), {
+    const n = UTF8ToString(name);
+    const found = mjFake.calls.filter((c) => c[0] === n).pop();
+    return found ? Number(found[i + 1]) : -1;
+});
+EM_JS(char*, fake_title, (), { return allocateUTF8(document.title); });
+// 1: the page's default kept from the key; 0: left to it; -1: no one listens.
+EM_JS(int, fake_key, (const char* code, int shift, int ctrl, int alt), {
+    const r = mjFake.keyDown(UTF8ToString(code), shift !== 0, ctrl !== 0, alt !== 0);
+    return r === 'none' ? -1 : (r ? 1 : 0);
+});
+EM_JS(void, fake_run_soon, (), { mjFake.runSoon(); });
+EM_JS(int, fake_box_open, (), { return mjFake.box.open ? 1 : 0; });
+// The box's button pressed: the box leaves the page, which tells the program later.
+EM_JS(void, fake_press_box_button, (), { mjFake.box.open = false; });
+// clang-format on
+
+namespace mj::web {
+namespace {
+
+// ------------------------------------------------------------------------------------------
+// The key table.
+
+struct KeyRow {
+    const char* code;
+    Word key;
+    friend void PrintTo(const KeyRow& row, std::ostream* out) { *out << '"' << row.code << '"'; }
+};
+
+class KeyTable : public testing::TestWithParam<KeyRow> {};
+
+TEST_P(KeyTable, GivesTheKeysVirtualKey) {
+    EXPECT_EQ(VirtualKeyOfCode(GetParam().code), GetParam().key) << GetParam().code;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, KeyTable,
+    testing::Values(
+        // The five the rules look at, and the keys a box takes.
+        KeyRow{"ArrowLeft", vk::Left}, KeyRow{"ArrowUp", vk::Up}, KeyRow{"ArrowRight", vk::Right},
+        KeyRow{"ArrowDown", vk::Down}, KeyRow{"Space", vk::Space}, KeyRow{"Enter", vk::Return},
+        KeyRow{"NumpadEnter", vk::Return}, KeyRow{"Escape", vk::Escape}, KeyRow{"Tab", vk::Tab},
+        // Both sides of a modifier are one key.
+        KeyRow{"ShiftLeft", vk::Shift}, KeyRow{"ShiftRight", vk::Shift},
+        KeyRow{"ControlRight", vk::Control}, KeyRow{"AltLeft", vk::Menu},
+        KeyRow{"AltRight", vk::Menu}, KeyRow{"MetaLeft", vk::LWin}, KeyRow{"OSRight", vk::RWin},
+        // Letters, digits, the number pad and the function keys by their place.
+        KeyRow{"KeyA", vk::Letter('A')}, KeyRow{"KeyZ", vk::Letter('Z')},
+        KeyRow{"Digit0", vk::Digit(0)}, KeyRow{"Digit9", vk::Digit(9)},
+        KeyRow{"Numpad0", vk::Numpad(0)}, KeyRow{"Numpad9", vk::Numpad(9)}, KeyRow{"F1", vk::F(1)},
+        KeyRow{"F10", vk::F(10)}, KeyRow{"F24", vk::F(24)}, KeyRow{"NumpadDecimal", vk::Decimal},
+        KeyRow{"NumpadComma", vk::Decimal}, KeyRow{"NumpadClear", vk::Clear},
+        KeyRow{"PageUp", vk::Prior}, KeyRow{"PageDown", vk::Next},
+        KeyRow{"PrintScreen", vk::Snapshot}, KeyRow{"ContextMenu", vk::Apps},
+        KeyRow{"Backquote", vk::OemTilde}, KeyRow{"Equal", vk::OemPlus},
+        KeyRow{"IntlBackslash", vk::Oem102}, KeyRow{"Quote", vk::OemQuote},
+        // What is near a name but none, and the keys no table has.
+        KeyRow{"Keya", vk::Unknown}, KeyRow{"Key", vk::Unknown}, KeyRow{"KeyAB", vk::Unknown},
+        KeyRow{"Digit", vk::Unknown}, KeyRow{"Digit10", vk::Unknown},
+        KeyRow{"NumpadX", vk::Unknown}, KeyRow{"F0", vk::Unknown}, KeyRow{"F25", vk::Unknown},
+        KeyRow{"F1a", vk::Unknown}, KeyRow{"F", vk::Unknown}, KeyRow{"", vk::Unknown},
+        KeyRow{"Unidentified", vk::Unknown}, KeyRow{"Fn", vk::Unknown},
+        KeyRow{"enter", vk::Unknown}, KeyRow{"AudioVolumeUp", vk::Unknown}));
+
+// ------------------------------------------------------------------------------------------
+// The start and the page's events, on the fake page.
+
+class Page : public testing::Test {
+protected:
+    // The client area smaller than the scene: both bars show.
+    static constexpr int ClientWidth = 300;
+    static constexpr int ClientHeight = 200;
+
+    void SetUp() override { Start(); }
+    // A new game on a new page.
+    void Start() {
+        ForgetPageWindow();
+        fake_reset(ClientWidth, ClientHeight);
+        ASSERT_EQ(RunInPage(), 0);
+        ASSERT_NE(PageWindow(), nullptr);
+        // The end would end the test program.
+        PageWindow()->AfterClose = nullptr;
+    }
+    void TearDown() override { ForgetPageWindow(); }
+
+    SceneWindow& Scene() { return PageWindow()->Scene(); }
+
+    // The beam's timer is one the page no longer has: the error box.
+    void ShowErrorBox() {
+        ASSERT_EQ(fake_key("Space", 0, 0, 0), 1);
+        ASSERT_TRUE(Scene().BoxShowing());
+        ASSERT_EQ(fake_box_open(), 1);
+    }
+};
+
+TEST_F(Page, StartMakesTheWindowNamesTheTabAndWaitsForThePage) {
+    // The window in the layout's place, with every picture the window loads handed over
+    // before, the first paint asked for and not yet done: the page paints once it is back.
+    EXPECT_EQ(fake_count("makeWindow"), 1);
+    EXPECT_EQ(fake_last("makeWindow", 1), 185);
+    EXPECT_EQ(fake_last("makeWindow", 2), 113);
+    EXPECT_EQ(fake_last("makeWindow", 3), 731);
+    EXPECT_EQ(fake_last("makeWindow", 4), 641);
+    EXPECT_EQ(fake_count("placeBars"), 1);
+    EXPECT_EQ(fake_count("soon"), 1);
+    EXPECT_EQ(fake_count("beginPaint"), 0);
+    fake_run_soon();
+    EXPECT_EQ(fake_count("beginPaint"), 1);
+    EXPECT_EQ(fake_count("endPaint"), 1);
+    // The patrol's timer runs at its interval.
+    EXPECT_EQ(fake_count("startTimer"), 1);
+    EXPECT_EQ(fake_last("startTimer", 1), 200);
+    char* title = fake_title();
+    EXPECT_EQ(std::string(title), Scene().Title());
+    EXPECT_FALSE(Scene().Title().empty());
+    std::free(title);
+}
+
+TEST_F(Page, KeysReachTheWindowAndThePageKeepsNone) {
+    const int figureLeft = Scene().Form().Image2.Left();
+    EXPECT_EQ(fake_key("ArrowRight", 0, 0, 0), 1);
+    EXPECT_GT(Scene().Form().Image2.Left(), figureLeft);
+    // Keys the rules never see are the page's to keep as well: Tab would leave the game.
+    EXPECT_EQ(fake_key("Tab", 0, 0, 0), 1);
+    EXPECT_EQ(fake_key("Unidentified", 0, 0, 0), 1);
+}
+
+TEST_F(Page, TicksGoToTheirTimerByTheirId) {
+    const int monsterLeft = Scene().Form().Image4.Left();
+    mj_tick(fake_last("startTimer", 0) + 1); // no such timer
+    EXPECT_EQ(Scene().Form().Image4.Left(), monsterLeft);
+    mj_tick(fake_last("startTimer", 0));
+    EXPECT_NE(Scene().Form().Image4.Left(), monsterLeft);
+}
+
+TEST_F(Page, TheBoxTakesItsKeysAsTheShellSays) {
+    const struct {
+        const char* code;
+        bool shift;
+        bool dismissed;
+    } cases[] = {
+        {"KeyA", false, false},  {"ArrowRight", false, false}, {"Tab", false, false},
+        {"Escape", true, false}, {"Enter", true, false},       {"Escape", false, true},
+        {"Enter", false, true},  {"Space", true, true},        {"NumpadEnter", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        Start();
+        ShowErrorBox();
+        const int figureLeft = Scene().Form().Image2.Left();
+        // Every key under the box is kept from the page's own defaults for its dialog.
+        EXPECT_EQ(fake_key(c.code, c.shift, 0, 0), 1);
+        EXPECT_EQ(Scene().BoxShowing(), !c.dismissed);
+        EXPECT_EQ(fake_box_open() == 0, c.dismissed);
+        EXPECT_EQ(Scene().Form().Image2.Left(), figureLeft);
+    }
+}
+
+TEST_F(Page, AKeyAfterTheBoxWentByItsButtonReachesTheRules) {
+    ShowErrorBox();
+    fake_press_box_button();
+    // Before the page tells of the box's close, the next key comes.
+    const int figureLeft = Scene().Form().Image2.Left();
+    EXPECT_EQ(fake_key("ArrowRight", 0, 0, 0), 1);
+    EXPECT_FALSE(Scene().BoxShowing());
+    EXPECT_GT(Scene().Form().Image2.Left(), figureLeft);
+    // Its close comes late: nothing more to dismiss.
+    mj_box_gone();
+    EXPECT_FALSE(Scene().BoxShowing());
+}
+
+TEST_F(Page, TheCloseBoxBringsABoxForwardOrEndsTheGame) {
+    ShowErrorBox();
+    mj_close_box();
+    EXPECT_EQ(fake_count("bringBoxForward"), 1);
+    EXPECT_EQ(fake_count("end"), 0);
+    EXPECT_FALSE(Scene().Closed());
+    fake_press_box_button();
+    mj_close_box();
+    EXPECT_TRUE(Scene().Closed());
+    EXPECT_EQ(fake_count("end"), 1);
+    EXPECT_EQ(fake_count("bringBoxForward"), 1);
+    // A closed window takes no more keys, and leaves them to the page.
+    EXPECT_EQ(fake_key("ArrowRight", 0, 0, 0), 0);
+}
+
+TEST_F(Page, ScrollRequestsScrollTheSceneUntilTheWindowCloses) {
+    const int page = Scene().Bars().Vertical.Extent;
+    ASSERT_TRUE(Scene().Bars().Vertical.Visible);
+    ASSERT_TRUE(Scene().Bars().Horizontal.Visible);
+    mj_scroll_lines(1, 2);
+    EXPECT_EQ(Scene().ScrollY(), 2 * SceneWindow::LineStep);
+    EXPECT_EQ(Scene().ScrollX(), 0);
+    mj_scroll_pages(1, 1);
+    EXPECT_EQ(Scene().ScrollY(), 2 * SceneWindow::LineStep + page);
+    mj_scroll_along(0, 30);
+    EXPECT_EQ(Scene().ScrollX(), 30);
+    mj_scroll_lines(0, -1);
+    EXPECT_EQ(Scene().ScrollX(), 30 - SceneWindow::LineStep);
+    // A notch down, three lines; with Ctrl or Shift a page.
+    mj_scroll_along(1, 0);
+    mj_wheel(1, SceneWindow::WheelNotch, 0);
+    EXPECT_EQ(Scene().ScrollY(), 3 * SceneWindow::LineStep);
+    mj_wheel(1, -SceneWindow::WheelNotch, 1);
+    EXPECT_EQ(Scene().ScrollY(), 0);
+    EXPECT_EQ(fake_last("showScroll", 1), 0);
+
+    mj_close_box();
+    ASSERT_TRUE(Scene().Closed());
+    const int shown = fake_count("showScroll");
+    mj_scroll_lines(1, 1);
+    mj_scroll_pages(0, 1);
+    mj_scroll_along(1, 40);
+    mj_wheel(1, SceneWindow::WheelNotch, 0);
+    EXPECT_EQ(Scene().ScrollX(), 30 - SceneWindow::LineStep);
+    EXPECT_EQ(Scene().ScrollY(), 0);
+    EXPECT_EQ(fake_count("showScroll"), shown);
+}
+
+} // namespace
+} // namespace mj::web
