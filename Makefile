@@ -142,7 +142,7 @@ test-web:
 	@cmake --preset default >/dev/null
 	@cmake --build --preset default -j $(JOBS) --target replay
 	@cmake --preset web >/dev/null
-	@cmake --build --preset web -j $(JOBS) --target game_tests shell_tests replay mj_web_site mj_web_test_sites
+	@cmake --build --preset web -j $(JOBS) --target game_tests shell_tests web_shell_tests replay mj_web_site mj_web_test_sites
 	@ctest --preset web
 
 # The three packages made once more, from a copy of the sources in a folder of its own, later

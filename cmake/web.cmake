@@ -4,6 +4,10 @@
 # end with a status that CTest reads, which node gives only when the runtime exits with
 # main, and what they hold grows past the first memory.
 add_compile_options(-fexceptions)
+# emscripten 3.1.6's library has coroutines under their technical specification's name
+# alone, which its compiler warns of in every coroutine (game/handling.h says why the
+# rules have them): not a fault of ours.
+add_compile_options(-Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
 
 # The programs that run under node only, never in a page: node's own file system, so that a

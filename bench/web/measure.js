@@ -26,8 +26,8 @@
 
 const fs = require('fs');
 const path = require('path');
-const { launch } = require('../../tests/e2e/web/chromium.js');
-const { serve } = require('../../tests/e2e/web/serve.js');
+const { launch } = require('../../support/web/chromium.js');
+const { serve } = require('../../support/web/serve.js');
 
 const PROBE = `(() => {
   if (location.protocol !== 'http:') return;

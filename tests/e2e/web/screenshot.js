@@ -8,8 +8,8 @@
 
 const fs = require('fs');
 const path = require('path');
-const { launch } = require('./chromium.js');
-const { serve } = require('./serve.js');
+const { launch } = require('../../../support/web/chromium.js');
+const { serve } = require('../../../support/web/serve.js');
 const [site, chromium, out] = process.argv.slice(2);
 
 (async () => {

@@ -5,8 +5,8 @@
 
 const path = require('path');
 const { execFileSync } = require('child_process');
-const { launch } = require('./chromium.js');
-const { serve } = require('./serve.js');
+const { launch } = require('../../../support/web/chromium.js');
+const { serve } = require('../../../support/web/serve.js');
 
 class TestFailure extends Error {}
 const check = (ok, what) => { if (!ok) throw new TestFailure(what); };

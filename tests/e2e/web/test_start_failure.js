@@ -9,8 +9,8 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { check, run } = require('./session.js');
-const { launch } = require('./chromium.js');
-const { serve } = require('./serve.js');
+const { launch } = require('../../../support/web/chromium.js');
+const { serve } = require('../../../support/web/serve.js');
 const [site, , , chromium] = process.argv.slice(2);
 
 run(async () => {

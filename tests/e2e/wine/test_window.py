@@ -62,7 +62,7 @@ def check_labels(s, win, face):
         check(drawn.get("face") == ["MS Sans Serif"] and drawn.get("outline") == ["0"],
               f"the prefix gives {drawn.get('face')} (outline {drawn.get('outline')}) for MS "
               "Sans Serif, not Wine's bitmap font: are Wine's fonts in the prefix's Fonts "
-              "folder (make_prefix.py)?")
+              "folder (mjsupport/wine_prefix.py)?")
         rows = [r for r in drawn["row"]]
         bad = [(x, y) for y, row in enumerate(rows) for x, c in enumerate(row)
                if shot.px(x0 + x, y0 + y) != (b"\0\0\0" if c == "#" else face)]

@@ -288,7 +288,7 @@ def argument_parser():
     p = argparse.ArgumentParser()
     p.add_argument("--game", help="the Windows game")
     p.add_argument("--probe", required=True, help="probe.exe")
-    p.add_argument("--prefix", required=True, help="the Wine prefix make_prefix.py made")
+    p.add_argument("--prefix", required=True, help="the Wine prefix mjsupport.wine_prefix made")
     p.add_argument("--assets", help="folder with the game's pictures")
     p.add_argument("--replay", help="the Linux build's rules driver, where it is built")
     p.add_argument("--replay-exe", help="the Windows build's rules driver")
