@@ -10,10 +10,15 @@
 #include "game/handling.h"
 #include "game/layout.h"
 #include "shell/boxes.h"
+#include "shell/colour_key.h"
 #include "shell/scroll.h"
 #include "shell/start.h"
+#include "shell/stored_pictures.h"
 #include "shell/timer_table.h"
 #include "shell/virtual_keys.h"
+
+// The one header of the shared shell a back end includes: with it come the key vocabulary,
+// the boxes, the start order, the timer table and the pictures as the program carries them.
 
 namespace mj {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <QApplication>
 
-#include "shell/start.h"
+#include "shell/scene_window.h"
 
 namespace mj::qt {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <QMessageBox>
 
-#include "shell/boxes.h"
+#include "shell/scene_window.h"
 
 namespace mj::qt {
 

@@ -1,6 +1,6 @@
 #include "shell/qt/keyed_image.h"
 
-#include "shell/colour_key.h"
+#include "shell/scene_window.h"
 
 namespace mj::qt {
 

@@ -1,6 +1,6 @@
 #include "shell/qt/keys.h"
 
-#include "shell/virtual_keys.h"
+#include "shell/scene_window.h"
 
 namespace mj::qt {
 namespace {

@@ -5,7 +5,7 @@
 #include <QPixmap>
 
 #include "shell/qt/keyed_image.h"
-#include "shell/stored_pictures.h"
+#include "shell/scene_window.h"
 
 namespace mj::qt {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "shell/virtual_keys.h"
+#include "shell/scene_window.h"
 
 namespace mj::web {
 

@@ -6,7 +6,7 @@
 #include <emscripten/eventloop.h>
 #include <utility>
 
-#include "shell/stored_pictures.h"
+#include "shell/scene_window.h"
 #include "shell/web/keys.h"
 
 // The page's side of each call: shell/web/page.js, as `mjPage`.

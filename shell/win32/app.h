@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/start.h"
+#include "shell/scene_window.h"
 
 namespace mj::win32 {
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "game/form.h"
-#include "shell/boxes.h"
+#include "shell/scene_window.h"
 
 namespace mj::win32 {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "shell/boxes.h"
+#include "shell/scene_window.h"
 
 namespace mj::win32 {
 

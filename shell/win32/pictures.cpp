@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "game/layout.h"
-#include "shell/colour_key.h"
+#include "shell/scene_window.h"
 
 namespace mj::win32 {
 

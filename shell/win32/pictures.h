@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/stored_pictures.h"
+#include "shell/scene_window.h"
 
 namespace mj::win32 {
 
