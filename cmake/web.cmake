@@ -4,7 +4,7 @@
 # end with a status that CTest reads, which node gives only when the runtime exits with
 # main, and what they hold grows past the first memory.
 add_compile_options(-fexceptions)
-# emscripten 3.1.6's library has coroutines under their technical specification's name
+# emscripten 3.1.6's library has coroutines under their experimental name
 # alone, which its compiler warns of in every coroutine (game/handling.h says why the
 # rules have them): not a fault of ours.
 add_compile_options(-Wno-deprecated-experimental-coroutine)

@@ -4,7 +4,7 @@
 #include <utility>
 
 // The browser's toolchain (emscripten 3.1.6) carries its library's coroutines still under
-// their technical specification's name; its compiler takes them for C++20's.
+// their experimental name; its compiler takes them for C++20's.
 #if __has_include(<coroutine>)
 #include <coroutine>
 namespace mj::co {
