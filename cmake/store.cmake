@@ -1,11 +1,12 @@
-# The one way bytes get into the programs: mj_store (tools/store) turns the layout's text, the
+# The one way bytes get into the programs: mj_store (tools/store) turns the layout, the
 # pictures and the icon into C++ sources and an .ico at build time, for every build. It reads
-# the layout with the game's own ParseLayout, so which pictures are built in, and which keyed,
-# is what the game will make of the layout. The programs read no file at run time.
+# the layout with the game's own ParseLayout, so the values built in, and which pictures are
+# built in and which keyed, are what the game would make of the layout. The programs read no
+# file at run time.
 #
-#   mj_store(TEXT <target> <file> HEADER <header> FUNCTION <function>)
-#       adds to <target> a source defining <function> (qualified, declared in <header>),
-#       which returns <file>'s bytes.
+#   mj_store(LAYOUT <target> <layout.json>)
+#       adds to <target> a source defining mj::LoadStoredLayout (shell/stored_layout.h),
+#       which returns the layout's values; a layout the game refuses fails the build.
 #   mj_store(PICTURES <library> [PNG] [LAYOUT <layout.json>] [EXTRA <picture>...])
 #       makes <library>, holding shell/stored_pictures.h's table: every picture the layout
 #       shows (found beside it), as the layout draws it, and the EXTRA ones as they are.
@@ -39,18 +40,17 @@ else()
 endif()
 
 function(mj_store kind)
-  if(kind STREQUAL "TEXT")
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "HEADER;FUNCTION" "")
-    list(GET arg_UNPARSED_ARGUMENTS 0 target)
-    list(GET arg_UNPARSED_ARGUMENTS 1 input)
+  if(kind STREQUAL "LAYOUT")
+    list(GET ARGN 0 target)
+    list(GET ARGN 1 input)
     get_filename_component(input ${input} ABSOLUTE)
     get_filename_component(name ${input} NAME)
     string(MAKE_C_IDENTIFIER ${name} name)
     set(output ${CMAKE_CURRENT_BINARY_DIR}/stored_${name}.cpp)
     add_custom_command(OUTPUT ${output}
-      COMMAND ${MJ_STORE} text ${input} ${output} ${arg_HEADER} ${arg_FUNCTION}
+      COMMAND ${MJ_STORE} layout ${input} ${output}
       DEPENDS ${MJ_STORE_DEPENDS} ${input}
-      COMMENT "Storing ${name} in the program"
+      COMMENT "Storing the layout ${name} in the program"
       VERBATIM)
     target_sources(${target} PRIVATE ${output})
   elseif(kind STREQUAL "PICTURES")

@@ -174,6 +174,4 @@ Layout ParseLayout(std::string_view json) {
     return l;
 }
 
-Layout LoadStoredLayout() { return ParseLayout(StoredLayoutJson()); }
-
 } // namespace mj

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "shell/layout_loader.h"
+#include "shell/stored_layout.h"
 
 namespace mj {
 

@@ -10,13 +10,21 @@
 #include <vector>
 
 #include "shell/layout_loader.h"
+#include "shell/stored_layout.h"
 #include "tests/game/fixture.h"
 
 namespace {
 
 using Json = nlohmann::json;
 
-Json StoredLayout() { return Json::parse(mj::StoredLayoutJson()); }
+// The layout file the programs are built with, as it is in the source tree.
+std::string LayoutFileText() {
+    std::ifstream file(MJ_LAYOUT_FILE, std::ios::binary);
+    EXPECT_TRUE(file) << MJ_LAYOUT_FILE;
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+Json StoredLayout() { return Json::parse(LayoutFileText()); }
 
 // Sets `key` of the main window, or of the control or component called `owner`.
 std::function<void(Json&)> Set(const std::string& owner, const std::string& key,
@@ -128,17 +136,15 @@ TEST(StoredLayout, TextThatIsNoLayoutIsRefused) {
 
 TEST(StoredLayout, TheStoredOneIsAccepted) {
     EXPECT_EQ(Refusal(StoredLayout().dump()), "");
-    EXPECT_EQ(Refusal(std::string(mj::StoredLayoutJson())), "");
+    EXPECT_EQ(Refusal(LayoutFileText()), "");
     // The one the rules are tested with, and the one the programs read.
     EXPECT_TRUE(mj::LoadStoredLayout() == mj::test::StartLayout());
 }
 
-// The program carries the layout file's text unchanged, to the last byte.
-TEST(StoredLayout, IsTheLayoutFileByteForByte) {
-    std::ifstream file(MJ_LAYOUT_FILE, std::ios::binary);
-    ASSERT_TRUE(file) << MJ_LAYOUT_FILE;
-    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    EXPECT_EQ(mj::StoredLayoutJson(), text);
+// The program carries the values the layout file stands for, every one of them as the
+// game's reader reads them.
+TEST(StoredLayout, IsWhatTheReaderMakesOfTheLayoutFile) {
+    EXPECT_TRUE(mj::LoadStoredLayout() == mj::ParseLayout(LayoutFileText()));
 }
 
 } // namespace

@@ -19,7 +19,7 @@
 
 #include "game/form.h"
 #include "shell/boxes.h"
-#include "shell/layout_loader.h"
+#include "shell/stored_layout.h"
 
 namespace {
 

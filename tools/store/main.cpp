@@ -1,9 +1,10 @@
 // mj_store: the one way bytes get into the programs, run at build time (cmake/store.cmake).
 // It needs no window system and runs on the build machine, in a cross build too.
 //
-//   mj_store text IN OUT.cpp HEADER FUNCTION
-//       OUT.cpp defines FUNCTION (qualified, declared in HEADER) returning IN's bytes as a
-//       std::string_view.
+//   mj_store layout IN.json OUT.cpp
+//       OUT.cpp defines mj::LoadStoredLayout (shell/stored_layout.h), returning the layout
+//       IN describes as its values, read and checked with the game's own ParseLayout: a
+//       layout the game would refuse fails the build with its reason.
 //   mj_store pictures OUT.cpp DEPFILE [LAYOUT.json [EXTRA...]]
 //       OUT.cpp holds ready pixels (shell/stored_pictures.h) of every picture the layout
 //       shows, read with the game's own ParseLayout, from the layout's folder: a picture the
@@ -39,9 +40,6 @@
 #include "shell/colour_key.h"
 #include "shell/layout_loader.h"
 #include "shell/stored_pictures.h"
-
-// The tool reads the layout it is given; it has none built in.
-std::string_view mj::StoredLayoutJson() { return {}; }
 
 namespace {
 
@@ -430,19 +428,87 @@ Image ReadPicture(const std::string& path) {
 
 // --- text -----------------------------------------------------------------------------
 
-void StoreText(const std::string& in, const std::string& out, const std::string& header,
-               const std::string& function) {
-    const Bytes bytes = ReadFile(in);
-    std::ostringstream s;
-    s << "// Made at build time from " << std::filesystem::path(in).filename().string()
-      << "; edit that file instead.\n#include <string_view>\n\n#include \"" << header
-      << "\"\n\nnamespace {\n// A terminating zero keeps the array non-empty for an empty file; "
-         "the view leaves it out.\nconstexpr unsigned char Bytes[] = {";
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        s << (i % 16 == 0 ? "\n    " : "") << static_cast<unsigned>(bytes[i]) << ',';
+// A C++ string literal of the bytes: every byte that is not plain printable ASCII as an
+// octal escape, so the source is the same whatever the build machine's locale.
+std::string Literal(const std::string& text) {
+    std::string s = "\"";
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            s += '\\';
+            s += c;
+        } else if (u >= 0x20 && u < 0x7F && c != '?') { // '?' could begin a trigraph
+            s += c;
+        } else {
+            const char digits[] = {'\\', static_cast<char>('0' + (u >> 6)),
+                                   static_cast<char>('0' + ((u >> 3) & 7)),
+                                   static_cast<char>('0' + (u & 7)), '\0'};
+            s += digits;
+        }
     }
-    s << "\n    0};\n} // namespace\n\nstd::string_view " << function
-      << "() {\n    return {reinterpret_cast<const char*>(Bytes), sizeof Bytes - 1};\n}\n";
+    return s + "\"";
+}
+
+std::string Rect(const mj::TRect& r) {
+    std::ostringstream s;
+    s << '{' << r.Left << ", " << r.Top << ", " << r.Width << ", " << r.Height << '}';
+    return s.str();
+}
+
+const char* Bool(bool b) { return b ? "true" : "false"; }
+
+// The layout as the values it stands for, read and checked here with the game's own
+// ParseLayout: a layout the game would refuse stops the build with its reason, and the
+// program starts without reading any text.
+void StoreLayout(const std::string& in, const std::string& out) {
+    const Bytes json = ReadFile(in);
+    mj::Layout l;
+    try {
+        l = mj::ParseLayout(
+            std::string_view(reinterpret_cast<const char*>(json.data()), json.size()));
+    } catch (const std::exception& e) {
+        throw Failure(in + ": " + e.what());
+    }
+    std::ostringstream s;
+    const mj::FormSpec& f = l.Form;
+    s << "// Made at build time from " << std::filesystem::path(in).filename().string()
+      << "; edit that file instead.\n#include \"shell/stored_layout.h\"\n\nnamespace mj {\n\n"
+      << "Layout LoadStoredLayout() {\n    Layout l;\n"
+      << "    l.Form = {.Name = " << Literal(f.Name) << ", .ClassName = " << Literal(f.ClassName)
+      << ", .Caption = " << Literal(f.Caption) << ",\n              .Bounds = " << Rect(f.Bounds)
+      << ", .FontName = " << Literal(f.FontName) << ", .FontHeight = " << f.FontHeight
+      << ",\n              .PixelsPerInch = " << f.PixelsPerInch
+      << ", .TextHeight = " << f.TextHeight << ", .AutoScroll = " << Bool(f.AutoScroll)
+      << ",\n              .Events = {";
+    for (const auto& [event, handler] : f.Events) {
+        s << "{" << Literal(event) << ", " << Literal(handler) << "}, ";
+    }
+    s << "}};\n    l.Images = {\n";
+    for (const mj::ImageSpec& i : l.Images) {
+        s << "        {" << Literal(i.Name) << ", " << Rect(i.Bounds) << ", {"
+          << Literal(i.Looks.Picture) << ", " << Bool(i.Looks.AutoSize) << ", "
+          << Bool(i.Looks.Transparent) << "}},\n";
+    }
+    s << "    };\n    l.Labels = {\n";
+    for (const mj::LabelSpec& i : l.Labels) {
+        s << "        {" << Literal(i.Name) << ", " << Rect(i.Bounds) << ", "
+          << Literal(i.Caption) << ", " << Bool(i.AutoSize) << "},\n";
+    }
+    s << "    };\n    l.ProgressBars = {\n";
+    for (const mj::ProgressBarSpec& i : l.ProgressBars) {
+        s << "        {" << Literal(i.Name) << ", " << Rect(i.Bounds) << ", " << i.Min << ", "
+          << i.Max << ", " << i.Position << "},\n";
+    }
+    s << "    };\n    l.Timers = {\n";
+    for (const mj::TimerSpec& i : l.Timers) {
+        s << "        {" << Literal(i.Name) << ", " << i.Interval << ", " << Bool(i.Enabled)
+          << ", " << Literal(i.OnTimer) << "},\n";
+    }
+    s << "    };\n    l.ControlOrder = {";
+    for (const std::string& name : l.ControlOrder) {
+        s << Literal(name) << ", ";
+    }
+    s << "};\n    return l;\n}\n\n} // namespace mj\n";
     WriteFile(out, s.str());
 }
 
@@ -776,7 +842,7 @@ void StoreIcon(const std::string& in, const std::string& out) {
 }
 
 int Usage() {
-    std::fputs("usage: mj_store text IN OUT.cpp HEADER FUNCTION\n"
+    std::fputs("usage: mj_store layout IN.json OUT.cpp\n"
                "       mj_store pictures [--png] OUT.cpp DEPFILE [LAYOUT.json [EXTRA...]]\n"
                "       mj_store icon IN.png OUT.ico\n",
                stderr);
@@ -788,8 +854,8 @@ int Usage() {
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
-        if (args.size() == 5 && args[0] == "text") {
-            StoreText(args[1], args[2], args[3], args[4]);
+        if (args.size() == 3 && args[0] == "layout") {
+            StoreLayout(args[1], args[2]);
         } else if (args.size() >= 4 && args[0] == "pictures" && args[1] == "--png") {
             StorePictures(args[2], args[3], {args.begin() + 4, args.end()}, true);
         } else if (args.size() >= 3 && args[0] == "pictures") {

@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "shell/layout_loader.h"
+#include "shell/stored_layout.h"
 #include "shell/qt/app.h"
 #include "shell/qt/main_window.h"
 

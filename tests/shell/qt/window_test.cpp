@@ -17,7 +17,7 @@
 #include <QTimer>
 #include <vector>
 
-#include "shell/layout_loader.h"
+#include "shell/stored_layout.h"
 #include "shell/qt/app.h"
 #include "shell/qt/boxes.h"
 #include "shell/qt/keyed_image.h"
