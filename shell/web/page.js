@@ -65,9 +65,9 @@ const mjPage = (() => {
   }
 
   // Where the page has no room for the whole window, it moves in so that it stays whole.
-  function place() {
+  // The window's size, where known, spares the page a layout.
+  function place(w = win.offsetWidth, h = win.offsetHeight) {
     if (!stored || win.classList.contains('maximised')) return;
-    const w = win.offsetWidth, h = win.offsetHeight;
     win.style.left = Math.max(0, Math.min(stored.left, window.innerWidth - w)) + 'px';
     win.style.top = Math.max(0, Math.min(stored.top, window.innerHeight - h)) + 'px';
   }
@@ -139,7 +139,7 @@ const mjPage = (() => {
       win.style.height = height + 'px';
       stored = { left, top };
       win.hidden = false;
-      place();
+      place(width, height);
       useFont();
       wireBar('h');
       wireBar('v');
@@ -162,7 +162,7 @@ const mjPage = (() => {
       $('box-close').addEventListener('click', () => box.close());
       box.addEventListener('close', () => call('mj_box_gone'));
       new ResizeObserver(() => call('mj_resized')).observe(client);
-      window.addEventListener('resize', place);
+      window.addEventListener('resize', () => place());
     },
     setFontHeight(px) { fontHeight = px; useFont(); },
     textWidth(text) { return Math.ceil(ctx.measureText(text).width); },
