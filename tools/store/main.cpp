@@ -491,8 +491,8 @@ void StoreLayout(const std::string& in, const std::string& out) {
     }
     s << "    };\n    l.Labels = {\n";
     for (const mj::LabelSpec& i : l.Labels) {
-        s << "        {" << Literal(i.Name) << ", " << Rect(i.Bounds) << ", "
-          << Literal(i.Caption) << ", " << Bool(i.AutoSize) << "},\n";
+        s << "        {" << Literal(i.Name) << ", " << Rect(i.Bounds) << ", " << Literal(i.Caption)
+          << ", " << Bool(i.AutoSize) << "},\n";
     }
     s << "    };\n    l.ProgressBars = {\n";
     for (const mj::ProgressBarSpec& i : l.ProgressBars) {
@@ -501,8 +501,8 @@ void StoreLayout(const std::string& in, const std::string& out) {
     }
     s << "    };\n    l.Timers = {\n";
     for (const mj::TimerSpec& i : l.Timers) {
-        s << "        {" << Literal(i.Name) << ", " << i.Interval << ", " << Bool(i.Enabled)
-          << ", " << Literal(i.OnTimer) << "},\n";
+        s << "        {" << Literal(i.Name) << ", " << i.Interval << ", " << Bool(i.Enabled) << ", "
+          << Literal(i.OnTimer) << "},\n";
     }
     s << "    };\n    l.ControlOrder = {";
     for (const std::string& name : l.ControlOrder) {
