@@ -50,6 +50,7 @@ class Page {
     this.modifiers = 0;
     this.buttons = 0;
     this.mouseAt = { x: 0, y: 0 };
+    this.touches = new Map(); // the fingers on the screen by their id, where they are
     browser.listen(sessionId, 'Runtime.exceptionThrown', (p) => {
       const d = p.exceptionDetails;
       this.errors.push((d.exception && d.exception.description) || d.text);
@@ -164,6 +165,38 @@ class Page {
     await this.mouse('mouseWheel', x, y, { deltaX, deltaY });
   }
 
+  // Fingers on a touch screen (the page made with touch: true): each touch event lists all
+  // the fingers that stay on it, the browser telling the page of the one that changed.
+  async touch(type) {
+    const touchPoints = [...this.touches].map(([id, { x, y }]) => ({ id, x, y, radiusX: 4,
+                                                                     radiusY: 4, force: 1 }));
+    await this.send('Input.dispatchTouchEvent', { type, touchPoints, modifiers: 0 });
+  }
+  async touchDown(id, x, y) { this.touches.set(id, { x, y }); await this.touch('touchStart'); }
+  async touchMove(id, x, y) { this.touches.set(id, { x, y }); await this.touch('touchMove'); }
+  async touchUp(id) { this.touches.delete(id); await this.touch('touchEnd'); }
+  async tap(x, y, id = 0) { await this.touchDown(id, x, y); await this.touchUp(id); }
+  async tapOn(selector, id = 0) {
+    const b = await this.box(selector);
+    if (!b) throw new Error(`no ${selector} to tap`);
+    await this.tap(b.x + b.width / 2, b.y + b.height / 2, id);
+  }
+  async touchOn(selector, id) {
+    const b = await this.box(selector);
+    if (!b) throw new Error(`no ${selector} to touch`);
+    await this.touchDown(id, b.x + b.width / 2, b.y + b.height / 2);
+  }
+
+  // The screen as a phone's or a tablet's (mobile: its viewport meta counts, touch: a touch
+  // screen of five fingers, the page's pointer coarse); turned by swapping its sides.
+  async emulate({ width, height, scale = 1, mobile = false, touch = false }) {
+    await this.send('Emulation.setDeviceMetricsOverride', {
+      width, height, deviceScaleFactor: scale, mobile,
+      screenOrientation: width > height ? { type: 'landscapePrimary', angle: 90 }
+        : { type: 'portraitPrimary', angle: 0 } });
+    await this.send('Emulation.setTouchEmulationEnabled', { enabled: touch, maxTouchPoints: 5 });
+  }
+
   async clickOn(selector) {
     const b = await this.box(selector);
     if (!b) throw new Error(`no ${selector} to click`);
@@ -240,15 +273,19 @@ class Browser {
 
   // A tab of its own window (window: true) or of the first one, sized as a player's
   // viewport, at `scale` device pixels per CSS pixel.
-  async newPage({ width = 1280, height = 900, window = true, scale = 1 } = {}) {
+  async newPage({ width = 1280, height = 900, window = true, scale = 1, mobile = false,
+                  touch = false } = {}) {
     const { targetId } = await this.send('Target.createTarget', { url: 'about:blank',
                                                                   newWindow: window });
     const { sessionId } = await this.send('Target.attachToTarget', { targetId, flatten: true });
     const page = new Page(this, targetId, sessionId);
     await page.send('Page.enable');
     await page.send('Runtime.enable');
-    await page.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: scale,
-                                                            mobile: false });
+    if (mobile || touch) await page.emulate({ width, height, scale, mobile, touch });
+    else {
+      await page.send('Emulation.setDeviceMetricsOverride', { width, height,
+                                                              deviceScaleFactor: scale, mobile });
+    }
     return page;
   }
 
