@@ -165,16 +165,27 @@ class Page {
     await this.mouse('mouseWheel', x, y, { deltaX, deltaY });
   }
 
-  // Fingers on a touch screen (the page made with touch: true): each touch event lists all
-  // the fingers that stay on it, the browser telling the page of the one that changed.
-  async touch(type) {
-    const touchPoints = [...this.touches].map(([id, { x, y }]) => ({ id, x, y, radiusX: 4,
-                                                                     radiusY: 4, force: 1 }));
+  // Fingers on a touch screen (the page made with touch: true): a finger put down or moved
+  // is told with all the fingers on the screen, the browser telling the page of the one that
+  // changed; a finger lifted is told alone (Chromium's touchEnd lifts the fingers it lists).
+  async touch(type, fingers) {
+    const touchPoints = [...fingers].map(([id, { x, y }]) => ({ id, x, y, radiusX: 4,
+                                                                radiusY: 4, force: 1 }));
     await this.send('Input.dispatchTouchEvent', { type, touchPoints, modifiers: 0 });
   }
-  async touchDown(id, x, y) { this.touches.set(id, { x, y }); await this.touch('touchStart'); }
-  async touchMove(id, x, y) { this.touches.set(id, { x, y }); await this.touch('touchMove'); }
-  async touchUp(id) { this.touches.delete(id); await this.touch('touchEnd'); }
+  async touchDown(id, x, y) {
+    this.touches.set(id, { x, y });
+    await this.touch('touchStart', this.touches);
+  }
+  async touchMove(id, x, y) {
+    this.touches.set(id, { x, y });
+    await this.touch('touchMove', this.touches);
+  }
+  async touchUp(id) {
+    const lifted = [[id, this.touches.get(id)]];
+    this.touches.delete(id);
+    await this.touch('touchEnd', lifted);
+  }
   async tap(x, y, id = 0) { await this.touchDown(id, x, y); await this.touchUp(id); }
   async tapOn(selector, id = 0) {
     const b = await this.box(selector);
