@@ -20,7 +20,7 @@ const SCREENS = [
   { name: 'phone', width: 390, height: 844, scale: 3, touch: true },
   { name: 'phone turned', width: 844, height: 390, scale: 3, touch: true },
   { name: 'small phone', width: 360, height: 740, scale: 2, touch: true },
-  { name: 'narrow', width: 504, height: 900, scale: 3, touch: true, whole: 2 / 3 },
+  { name: 'narrow', width: 505, height: 901, scale: 3, touch: true, whole: 2 / 3 },
   { name: 'tablet', width: 1024, height: 1366, scale: 2, touch: true, whole: 1 },
   { name: 'small desktop page', width: 600, height: 500, scale: 1, touch: false },
 ];
