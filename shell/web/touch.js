@@ -62,7 +62,7 @@ const mjTouch = (() => {
     // The key stays held while the finger slides off it, as a keyboard's does.
     key.setPointerCapture(e.pointerId);
     held.set(e.pointerId, key);
-    key.classList.add('down');
+    key.classList.add('held');
     const vk = Number(key.dataset.vk);
     stopRepeating();
     keyDown(vk);
@@ -74,7 +74,7 @@ const mjTouch = (() => {
     const key = held.get(e.pointerId);
     if (!key) return;
     held.delete(e.pointerId);
-    if (![...held.values()].includes(key)) key.classList.remove('down');
+    if (![...held.values()].includes(key)) key.classList.remove('held');
     if (repeating && repeating.pointer === e.pointerId) stopRepeating();
   };
   for (const type of ['pointerup', 'pointercancel', 'lostpointercapture']) {
