@@ -92,10 +92,15 @@ const PARTS = {
     await recordKeys(page);
     await page.touchOn(KEY[39], 1);
     await untilKeys(page, 5, 'the held key to repeat');
+    // Held, the key shows pressed, and it alone.
+    const pressed = () => page.evaluate(() => [...document.querySelectorAll('#pad .key')]
+      .filter((k) => getComputedStyle(k).borderTopStyle === 'inset').map((k) => k.dataset.vk).join());
+    check(await pressed() === '39', `the keys shown pressed are "${await pressed()}", want 39`);
     await page.touchUp(1);
     const held = await keysGiven(page);
     await quietFor(page, 300);
     const heldAll = await keysGiven(page);
+    check(await pressed() === '', `let go, the keys shown pressed are "${await pressed()}"`);
     check(heldAll.length <= held.length + 1,
           `the key went on repeating after it was let go: ${heldAll.length - held.length} more`);
     check(heldAll.every(([vk]) => vk === 39), `the held key gave ${heldAll.map(([vk]) => vk)}`);
