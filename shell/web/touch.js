@@ -7,7 +7,7 @@ const mjTouch = (() => {
   if (!matchMedia('(pointer: coarse)').matches) return null;
   const win = document.getElementById('window');
   // The keys' size, their gap and the room about them, in CSS pixels: a finger's.
-  const KEY = 56, GAP = 8, MARGIN = 12;
+  const KEY = 56, GAP = 8, MARGIN = 12, EDGE = 6;
   // How tall the frame's title bar and how thick its scroll bars show on the screen.
   const FRAME = 36, BAR = 32;
   // The arrows as a keyboard lays them out, an inverted T; each key's Windows code.
@@ -93,6 +93,10 @@ const mjTouch = (() => {
     const left = ARROWS.width + 2 * MARGIN, right = SPACE.wide + 2 * MARGIN;
     const beside = { side: 'beside', room: { x: left, y: 0, width: width - left - right, height } };
     for (const l of [below, beside]) {
+      // The frame shows whole, a little way off the screen's edges.
+      const r = l.room;
+      Object.assign(r, { x: r.x + EDGE, y: r.y + EDGE, width: r.width - 2 * EDGE,
+                         height: r.height - 2 * EDGE });
       l.scale = Math.max(0.05, Math.min(1, l.room.width / w, l.room.height / h));
     }
     const chosen = beside.scale > below.scale ? beside : below;
