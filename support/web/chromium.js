@@ -167,11 +167,16 @@ class Page {
 
   // Fingers on a touch screen (the page made with touch: true): a finger put down or moved
   // is told with all the fingers on the screen, the browser telling the page of the one that
-  // changed; a finger lifted is told alone (Chromium's touchEnd lifts the fingers it lists).
-  async touch(type, fingers) {
+  // changed; a finger lifted is told alone (Chromium's touchEnd lifts the fingers it lists),
+  // the last by an empty touchEnd, which ends the gesture.
+  // The events' times go on from the last one's, `pause` seconds later than now at the
+  // least (a finger held still that long without the test waiting for it).
+  async touch(type, fingers, pause = 0) {
     const touchPoints = [...fingers].map(([id, { x, y }]) => ({ id, x, y, radiusX: 4,
                                                                 radiusY: 4, force: 1 }));
-    await this.send('Input.dispatchTouchEvent', { type, touchPoints, modifiers: 0 });
+    this.touchTime = Math.max(Date.now() / 1000, (this.touchTime || 0) + 0.001) + pause;
+    await this.send('Input.dispatchTouchEvent', { type, touchPoints, modifiers: 0,
+                                                  timestamp: this.touchTime });
   }
   async touchDown(id, x, y) {
     this.touches.set(id, { x, y });
@@ -181,10 +186,13 @@ class Page {
     this.touches.set(id, { x, y });
     await this.touch('touchMove', this.touches);
   }
-  async touchUp(id) {
+  // still: the finger rests before it lifts, as at the end of a drag that is to fling
+  // nothing (Chromium takes the tap that stops a fling for the fling's).
+  async touchUp(id, { still = false } = {}) {
+    if (still) await this.touch('touchMove', this.touches, 0.3);
     const lifted = [[id, this.touches.get(id)]];
     this.touches.delete(id);
-    await this.touch('touchEnd', lifted);
+    await this.touch('touchEnd', this.touches.size > 0 ? lifted : []);
   }
   async tap(x, y, id = 0) { await this.touchDown(id, x, y); await this.touchUp(id); }
   async tapOn(selector, id = 0) {

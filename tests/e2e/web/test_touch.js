@@ -13,6 +13,8 @@
 //   test_touch.js <site> <assets> <replay> <chromium> <part>
 'use strict';
 
+const fs = require('fs');
+const path = require('path');
 const { check, waitFor, statesAfter, outcomesAt, start, run } = require('./session.js');
 const [site, assets, replay, chromium, part] = process.argv.slice(2);
 
@@ -200,6 +202,65 @@ const PARTS = {
       await s.reload();
     }
     return 'a hit by touch, in the gauges as the rules have it';
+  },
+
+  // The window's own controls by touch, the window shown scaled: the bars' arrows and
+  // boxes scroll the scene (the gauges, at their layout places less the scroll, tell how
+  // far), the maximise button fills the room beside the keys unscaled, the close box ends.
+  async frame(s) {
+    const { page } = s;
+    const layout = JSON.parse(fs.readFileSync(path.join(assets, 'layout.json'), 'utf8'));
+    const [first] = layout.Controls.filter((c) => c.Class === 'TProgressBar');
+    const range = Math.max(...layout.Controls.map((c) => c.Left + c.Width));
+    const scroll = () => page.evaluate(([l, t]) => {
+      const g = document.querySelector('#client progress');
+      return [l - g.offsetLeft, t - g.offsetTop];
+    }, [first.Left, first.Top]);
+    const scrolled = (want, what) => page.waitFor(([l, t, x, y]) => {
+      const g = document.querySelector('#client progress');
+      return Math.abs(l - g.offsetLeft - x) <= 1 && Math.abs(t - g.offsetTop - y) <= 1;
+    }, [first.Left, first.Top, ...want], `${what} to scroll to ${want}`).catch(async (e) => {
+      check(false, `${e.message}: at ${await scroll()}`);
+    });
+    await page.tapOn('#vbar .arrow[data-lines="1"]');
+    await page.waitFor((t) => document.querySelector('#client progress').offsetTop < t,
+                       first.Top, 'a tap on the down arrow to scroll');
+    const [across] = await scroll();
+    check(across === 0, `a tap on the down arrow scrolled across to ${across}`);
+    await page.tapOn('#vbar .arrow[data-lines="-1"]');
+    await scrolled([0, 0], 'a tap on the up arrow');
+    // The box dragged by a finger halfway along its free track: half the hidden content,
+    // however the window is scaled.
+    const box = await page.box('#hbar .thumb');
+    const track = await page.box('#hbar .track');
+    const free = track.width - box.width;
+    const [x, y] = [box.x + box.width / 2, box.y + box.height / 2];
+    await page.touchDown(1, x, y);
+    for (let d = 1; d <= 4; d++) await page.touchMove(1, x + free / 8 * d, y);
+    await page.touchUp(1, { still: true });
+    const extent = await page.evaluate(() => document.getElementById('scene').width);
+    const half = (range - extent) / 2;
+    await page.waitFor((x0) => document.querySelector('#client progress').offsetLeft !== x0,
+                       first.Left, 'the dragged box to scroll');
+    const [went] = await scroll();
+    // A scaled box moves by whole CSS pixels of the window: a few of the content's each.
+    check(Math.abs(went - half) <= 4, `the box dragged halfway scrolled to ${went}, want ${half}`);
+
+    await page.tapOn('#maximise');
+    await page.waitFor(() => {
+      const win = document.getElementById('window');
+      const r = win.getBoundingClientRect();
+      const keys = [...document.querySelectorAll('#pad .key')].map((k) => k.getBoundingClientRect());
+      return win.classList.contains('maximised') && r.width === win.offsetWidth &&
+        r.x >= 0 && r.y >= 0 && r.right <= innerWidth && r.bottom <= innerHeight &&
+        keys.every((k) => k.right <= r.x || k.x >= r.right || k.bottom <= r.y || k.y >= r.bottom);
+    }, undefined, 'the maximised window to fill the room beside the keys, unscaled');
+    await page.tapOn('#close');
+    await page.waitFor(() => document.body.dataset.exitStatus !== undefined, undefined,
+                       'the program to end by the close box');
+    const status = await page.evaluate(() => document.body.dataset.exitStatus);
+    check(status === '0', `the program ended with status ${status}`);
+    return 'the bars, the maximise button and the close box by touch';
   },
 
   async lost(s, how) {
