@@ -5,7 +5,7 @@
 // pixels at three device pixels each, a touch screen): the window fitted to it, the
 // on-screen keys below it, the space bar shown pressed.
 //
-//   screenshot.js <site> <chromium> <out.png> [phone]
+//   screenshot.js <site> <chromium> <out.png> [phone | phone-turned]
 'use strict';
 
 const fs = require('fs');
@@ -16,6 +16,7 @@ const [site, chromium, out, device] = process.argv.slice(2);
 const SCREENS = {
   desktop: { width: 1100, height: 800 },
   phone: { width: 390, height: 844, scale: 3, mobile: true, touch: true },
+  'phone-turned': { width: 844, height: 390, scale: 3, mobile: true, touch: true },
 };
 
 (async () => {
