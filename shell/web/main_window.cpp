@@ -117,11 +117,14 @@ MainWindow::MainWindow(const Layout& layout, std::string title) {
 MainWindow::~MainWindow() { scene_.reset(); }
 
 bool MainWindow::KeyDown(const char* code, TShiftState held) {
+    return KeyDown(VirtualKeyOfCode(code), held);
+}
+
+bool MainWindow::KeyDown(Word key, TShiftState held) {
     if (scene_->Closed()) {
         return false;
     }
     BoxGone();
-    const Word key = VirtualKeyOfCode(code);
     if (scene_->BoxShowing()) {
         if (KeyInBox(key, held) == BoxKey::Dismisses) {
             mj_page_close_box();

@@ -29,6 +29,9 @@ public:
     // A key-down of the page, by the key's KeyboardEvent.code. Whether the page's default
     // for the key is to be kept from it.
     bool KeyDown(const char* code, TShiftState held);
+    // A key-down by the key's virtual-key code, as an on-screen key gives it: decided as the
+    // keyboard's are.
+    bool KeyDown(Word key, TShiftState held);
     // The page's box has gone, by its button, its close box or a key.
     void BoxGone();
     // The frame changed size: the client area with it.

@@ -148,6 +148,14 @@ EMSCRIPTEN_KEEPALIVE void mj_resized() {
     }
 }
 
+// A touch screen's on-screen key, by its virtual-key code: a key-down as a keyboard's, with
+// no shift key held (shell/web/touch.js).
+EMSCRIPTEN_KEEPALIVE void mj_key_down(int vk) {
+    if (window) {
+        window->KeyDown(static_cast<mj::Word>(vk), mj::TShiftState{});
+    }
+}
+
 EMSCRIPTEN_KEEPALIVE void mj_close_box() {
     if (Open()) {
         window->CloseByCloseBox();

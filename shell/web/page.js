@@ -31,7 +31,8 @@ const mjPage = (() => {
   const ctx = canvas.getContext('2d', { alpha: false });
   const box = $('box');
   const bars = { h: $('hbar'), v: $('vbar') };
-  const BAR = 16;
+  // A touch screen's bars are thicker, for a finger (shell/web/touch.js).
+  const BAR = () => Number(win.dataset.bar || 16);
   let fontName = 'MS Sans Serif';
   let fontHeight = 11;
   let ascent = 0;
@@ -54,6 +55,7 @@ const mjPage = (() => {
   const state = { h: { max: 0, extent: 0, pos: 0 }, v: { max: 0, extent: 0, pos: 0 } };
   let stored = null; // where the window belongs when the page has room
   let boxUp = false; // the program's box shows, as far as it knows
+  let fit = null; // where the window is fitted to the screen in place of placing it
 
   const call = (name, ...args) => { Module['_' + name](...args); };
 
@@ -67,6 +69,10 @@ const mjPage = (() => {
   // Where the page has no room for the whole window, it moves in so that it stays whole.
   // The window's size, where known, spares the page a layout.
   function place(w = win.offsetWidth, h = win.offsetHeight) {
+    if (fit && stored) {
+      fit(w, h);
+      return;
+    }
     if (!stored || win.classList.contains('maximised')) return;
     win.style.left = Math.max(0, Math.min(stored.left, window.innerWidth - w)) + 'px';
     win.style.top = Math.max(0, Math.min(stored.top, window.innerHeight - h)) + 'px';
@@ -77,7 +83,7 @@ const mjPage = (() => {
     const thumb = bar.querySelector('.thumb');
     // The track is the bar less its two arrows (page.css): known without asking the page
     // for its layout, which would lay it out anew after each change the program makes.
-    const length = Math.max(0, s.extent - 2 * BAR);
+    const length = Math.max(0, s.extent - 2 * BAR());
     const range = s.max + s.extent;
     const size = range > 0 ? Math.max(8, Math.round(length * s.extent / range)) : length;
     const at = s.max > 0 ? Math.round((length - size) * s.pos / s.max) : 0;
@@ -102,27 +108,37 @@ const mjPage = (() => {
       const before = vertical ? e.clientY < r.top : e.clientX < r.left;
       call('mj_scroll_pages', vertical, before ? -1 : 1);
     });
-    // The content follows a dragged box only once it is let go.
-    thumb.addEventListener('mousedown', (e) => {
+    // The content follows a dragged box only once it is let go. A finger drags it as the
+    // mouse does, on a window that may be shown scaled (fitted to a small screen).
+    const drag = (e, moving, letGo) => {
       e.preventDefault();
       const s = state[which];
       const { length, size } = layBar(which);
+      const scale = win.getBoundingClientRect().width / win.offsetWidth || 1;
       const start = vertical ? e.clientY : e.clientX;
       const from = parseFloat(vertical ? thumb.style.top : thumb.style.left) || 0;
       let pos = s.pos;
+      const mine = (m) => m.pointerId === undefined || m.pointerId === e.pointerId;
       const move = (m) => {
-        const at = Math.max(0, Math.min(length - size, from + (vertical ? m.clientY : m.clientX) - start));
+        if (!mine(m)) return;
+        const by = ((vertical ? m.clientY : m.clientX) - start) / scale;
+        const at = Math.max(0, Math.min(length - size, from + by));
         if (vertical) thumb.style.top = at + 'px'; else thumb.style.left = at + 'px';
         pos = length > size ? Math.round(at * s.max / (length - size)) : 0;
       };
-      const up = () => {
-        window.removeEventListener('mousemove', move);
-        window.removeEventListener('mouseup', up);
+      const up = (m) => {
+        if (!mine(m)) return;
+        window.removeEventListener(moving, move);
+        for (const l of letGo) window.removeEventListener(l, up);
         call('mj_scroll_along', vertical, pos);
         layBar(which);
       };
-      window.addEventListener('mousemove', move);
-      window.addEventListener('mouseup', up);
+      window.addEventListener(moving, move);
+      for (const l of letGo) window.addEventListener(l, up);
+    };
+    thumb.addEventListener('mousedown', (e) => drag(e, 'mousemove', ['mouseup']));
+    thumb.addEventListener('pointerdown', (e) => {
+      if (e.pointerType !== 'mouse') drag(e, 'pointermove', ['pointerup', 'pointercancel']);
     });
   }
 
@@ -252,7 +268,9 @@ const mjPage = (() => {
     },
     clientWidth() { return client.clientWidth; },
     clientHeight() { return client.clientHeight; },
-    barThickness() { return BAR; },
+    barThickness() { return BAR(); },
+    // f(width, height) fits the window to the screen wherever it would be placed.
+    fitWith(f) { fit = f; },
     placeBars(hVisible, hMax, hExtent, x, vVisible, vMax, vExtent, y) {
       if (canvas.width !== hExtent || canvas.height !== vExtent) {
         canvas.width = Math.max(hExtent, 0);

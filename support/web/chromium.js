@@ -50,6 +50,7 @@ class Page {
     this.modifiers = 0;
     this.buttons = 0;
     this.mouseAt = { x: 0, y: 0 };
+    this.touches = new Map(); // the fingers on the screen by their id, where they are
     browser.listen(sessionId, 'Runtime.exceptionThrown', (p) => {
       const d = p.exceptionDetails;
       this.errors.push((d.exception && d.exception.description) || d.text);
@@ -164,6 +165,57 @@ class Page {
     await this.mouse('mouseWheel', x, y, { deltaX, deltaY });
   }
 
+  // Fingers on a touch screen (the page made with touch: true): a finger put down or moved
+  // is told with all the fingers on the screen, the browser telling the page of the one that
+  // changed; a finger lifted is told alone (Chromium's touchEnd lifts the fingers it lists),
+  // the last by an empty touchEnd, which ends the gesture.
+  // The events' times go on from the last one's, `pause` seconds later than now at the
+  // least (a finger held still that long without the test waiting for it).
+  async touch(type, fingers, pause = 0) {
+    const touchPoints = [...fingers].map(([id, { x, y }]) => ({ id, x, y, radiusX: 4,
+                                                                radiusY: 4, force: 1 }));
+    this.touchTime = Math.max(Date.now() / 1000, (this.touchTime || 0) + 0.001) + pause;
+    await this.send('Input.dispatchTouchEvent', { type, touchPoints, modifiers: 0,
+                                                  timestamp: this.touchTime });
+  }
+  async touchDown(id, x, y) {
+    this.touches.set(id, { x, y });
+    await this.touch('touchStart', this.touches);
+  }
+  async touchMove(id, x, y) {
+    this.touches.set(id, { x, y });
+    await this.touch('touchMove', this.touches);
+  }
+  // still: the finger rests before it lifts, as at the end of a drag that is to fling
+  // nothing (Chromium takes the tap that stops a fling for the fling's).
+  async touchUp(id, { still = false } = {}) {
+    if (still) await this.touch('touchMove', this.touches, 0.3);
+    const lifted = [[id, this.touches.get(id)]];
+    this.touches.delete(id);
+    await this.touch('touchEnd', this.touches.size > 0 ? lifted : []);
+  }
+  async tap(x, y, id = 0) { await this.touchDown(id, x, y); await this.touchUp(id); }
+  async tapOn(selector, id = 0) {
+    const b = await this.box(selector);
+    if (!b) throw new Error(`no ${selector} to tap`);
+    await this.tap(b.x + b.width / 2, b.y + b.height / 2, id);
+  }
+  async touchOn(selector, id) {
+    const b = await this.box(selector);
+    if (!b) throw new Error(`no ${selector} to touch`);
+    await this.touchDown(id, b.x + b.width / 2, b.y + b.height / 2);
+  }
+
+  // The screen as a phone's or a tablet's (mobile: its viewport meta counts, touch: a touch
+  // screen of five fingers, the page's pointer coarse); turned by swapping its sides.
+  async emulate({ width, height, scale = 1, mobile = false, touch = false }) {
+    await this.send('Emulation.setDeviceMetricsOverride', {
+      width, height, deviceScaleFactor: scale, mobile,
+      screenOrientation: width > height ? { type: 'landscapePrimary', angle: 90 }
+        : { type: 'portraitPrimary', angle: 0 } });
+    await this.send('Emulation.setTouchEmulationEnabled', { enabled: touch, maxTouchPoints: 5 });
+  }
+
   async clickOn(selector) {
     const b = await this.box(selector);
     if (!b) throw new Error(`no ${selector} to click`);
@@ -240,15 +292,19 @@ class Browser {
 
   // A tab of its own window (window: true) or of the first one, sized as a player's
   // viewport, at `scale` device pixels per CSS pixel.
-  async newPage({ width = 1280, height = 900, window = true, scale = 1 } = {}) {
+  async newPage({ width = 1280, height = 900, window = true, scale = 1, mobile = false,
+                  touch = false } = {}) {
     const { targetId } = await this.send('Target.createTarget', { url: 'about:blank',
                                                                   newWindow: window });
     const { sessionId } = await this.send('Target.attachToTarget', { targetId, flatten: true });
     const page = new Page(this, targetId, sessionId);
     await page.send('Page.enable');
     await page.send('Runtime.enable');
-    await page.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: scale,
-                                                            mobile: false });
+    if (mobile || touch) await page.emulate({ width, height, scale, mobile, touch });
+    else {
+      await page.send('Emulation.setDeviceMetricsOverride', { width, height,
+                                                              deviceScaleFactor: scale, mobile });
+    }
     return page;
   }
 

@@ -76,7 +76,8 @@ function outcomesAt(replay, inputs, left, vk, late = 3) {
 // (see chromium.js), query (appended to the page's address), before (a script run in the
 // page before any of its own).
 async function start({ site, assets, chromium }, options = {}) {
-  const { width = 1280, height = 900, throttle = false, query = '', scale = 1, before } = options;
+  const { width = 1280, height = 900, throttle = false, query = '', scale = 1, before,
+          mobile = false, touch = false } = options;
   const { server, base } = await serve({ '/assets/': path.resolve(assets) + '/',
                                          '/': path.resolve(site) + '/' });
   const browser = await launch(chromium, { throttle });
@@ -88,7 +89,7 @@ async function start({ site, assets, chromium }, options = {}) {
     await lab.goto(`${base}/assets/layout.json`);
     await lab.addScript(path.join(__dirname, 'compose.js'));
     await lab.evaluate((b) => mjLab.load(b), `${base}/assets`);
-    const page = await browser.newPage({ width, height, scale });
+    const page = await browser.newPage({ width, height, scale, mobile, touch });
     if (before) await page.send('Page.addScriptToEvaluateOnNewDocument', { source: before });
     await page.goto(`${base}/${query}`);
     await page.waitFor(() => Number(document.body.dataset.frames || 0) > 0, undefined,
@@ -98,6 +99,20 @@ async function start({ site, assets, chromium }, options = {}) {
     // Takes a screenshot of rect [x, y, w, h] of the client area (all of it by default,
     // wherever the window stands now) into the lab, where mjLab's checks look at it.
     session.grab = async (rect) => {
+      // A window shown scaled (fitted to a small screen) is looked at in its canvas, which
+      // holds the scene as the program paints it, without the gauges.
+      if (options.canvas) {
+        const png = await page.evaluate((r) => {
+          const c = document.getElementById('scene');
+          const [x, y, w, h] = r || [0, 0, c.width, c.height];
+          const part = document.createElement('canvas');
+          part.width = w; part.height = h;
+          part.getContext('2d').drawImage(c, x, y, w, h, 0, 0, w, h);
+          return part.toDataURL('image/png').split(',')[1];
+        }, rect);
+        await lab.evaluate((b) => mjLab.shot(b), png);
+        return;
+      }
       const at = await page.box('#scene');
       const [x, y, w, h] = rect || [0, 0, at.width, at.height];
       const png = await page.screenshot({ x: at.x + x, y: at.y + y, width: w, height: h });

@@ -16,6 +16,7 @@ extern "C" {
 void mj_tick(int id);
 void mj_box_gone();
 void mj_close_box();
+void mj_key_down(int vk);
 void mj_scroll_lines(int vertical, int lines);
 void mj_scroll_pages(int vertical, int pages);
 void mj_scroll_along(int vertical, int position);
@@ -157,6 +158,47 @@ TEST_F(Page, KeysReachTheWindowAndThePageKeepsNone) {
     // Keys the rules never see are the page's to keep as well: Tab would leave the game.
     EXPECT_EQ(fake_key("Tab", 0, 0, 0), 1);
     EXPECT_EQ(fake_key("Unidentified", 0, 0, 0), 1);
+}
+
+// A touch screen's on-screen keys come by their virtual-key code and are decided as the
+// keyboard's: the same step, the box's keys the box's, nothing once the window has closed.
+TEST_F(Page, AnOnScreenKeyIsTheKeyboardsKey) {
+    const struct {
+        int vk;
+        const char* code;
+    } keys[] = {
+        {37, "ArrowLeft"}, {38, "ArrowUp"}, {39, "ArrowRight"}, {40, "ArrowDown"}, {32, "Space"}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.code);
+        Start();
+        fake_key(k.code, 0, 0, 0);
+        const auto& keyboard = Scene().Form();
+        const int figure[] = {keyboard.Image2.Left(), keyboard.Image2.Top()};
+        const int beam[] = {keyboard.Image3.Left(), keyboard.Image3.Width(),
+                            keyboard.ProgressBar2.Position()};
+        Start();
+        mj_key_down(k.vk);
+        const auto& touch = Scene().Form();
+        EXPECT_EQ(touch.Image2.Left(), figure[0]);
+        EXPECT_EQ(touch.Image2.Top(), figure[1]);
+        EXPECT_EQ(touch.Image3.Left(), beam[0]);
+        EXPECT_EQ(touch.Image3.Width(), beam[1]);
+        EXPECT_EQ(touch.ProgressBar2.Position(), beam[2]);
+    }
+    Start();
+    ShowErrorBox();
+    const int figureLeft = Scene().Form().Image2.Left();
+    mj_key_down(39);
+    EXPECT_TRUE(Scene().BoxShowing());
+    mj_key_down(32);
+    EXPECT_FALSE(Scene().BoxShowing());
+    EXPECT_EQ(fake_box_open(), 0);
+    EXPECT_EQ(Scene().Form().Image2.Left(), figureLeft);
+    fake_press_box_button();
+    mj_close_box();
+    ASSERT_TRUE(Scene().Closed());
+    mj_key_down(39);
+    EXPECT_EQ(Scene().Form().Image2.Left(), figureLeft);
 }
 
 TEST_F(Page, TicksGoToTheirTimerByTheirId) {

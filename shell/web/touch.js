@@ -1,0 +1,143 @@
+// A touch screen's side of the page: on-screen keys for the arrows and the space bar beside
+// the window, and the window fitted whole to a screen too small for it. A keyboard's page
+// (a fine pointer) gets none of it.
+'use strict';
+
+const mjTouch = (() => {
+  if (!matchMedia('(pointer: coarse)').matches) return null;
+  const win = document.getElementById('window');
+  // The keys' size, their gap and the room about them, in CSS pixels: a finger's.
+  const KEY = 56, GAP = 8, MARGIN = 12, EDGE = 6;
+  // How tall the frame's title bar and how thick its scroll bars show on the screen.
+  const FRAME = 36, BAR = 32;
+  // The arrows as a keyboard lays them out, an inverted T; each key's Windows code.
+  const KEYS = [
+    { name: 'up', vk: 38, label: '▲', title: 'Pfeil nach oben' },
+    { name: 'left', vk: 37, label: '◀', title: 'Pfeil nach links' },
+    { name: 'down', vk: 40, label: '▼', title: 'Pfeil nach unten' },
+    { name: 'right', vk: 39, label: '▶', title: 'Pfeil nach rechts' },
+    { name: 'space', vk: 32, label: 'Leertaste', title: 'Leertaste' },
+  ];
+  const ARROWS = { width: 3 * KEY + 2 * GAP, height: 2 * KEY + GAP };
+  const SPACE = { wide: 2 * KEY + GAP, tall: ARROWS.height };
+
+  document.documentElement.classList.add('touch');
+  const pad = document.createElement('div');
+  pad.id = 'pad';
+  const arrows = document.createElement('div');
+  arrows.className = 'arrows';
+  pad.append(arrows);
+  for (const k of KEYS) {
+    const key = document.createElement('div');
+    key.className = `key ${k.name}`;
+    key.dataset.vk = String(k.vk);
+    key.setAttribute('role', 'button');
+    key.setAttribute('aria-label', k.title);
+    key.textContent = k.label;
+    (k.name === 'space' ? pad : arrows).append(key);
+  }
+  document.body.append(pad);
+
+  // A press is a key-down as a keyboard's; a held key repeats as Windows repeats one by
+  // default, the first time after half a second, then 30 times a second. Only the latest
+  // key pressed repeats, and once it is let go none does, as on a keyboard.
+  const DELAY = 500, RATE = 33;
+  const held = new Map(); // the key each finger holds, by its pointer's id
+  let repeating = null; // { pointer, timer } of the latest key pressed while it is held
+  const ended = () => document.body.dataset.exitStatus !== undefined;
+  const keyDown = (vk) => {
+    if (ended()) stopRepeating();
+    else if (Module._mj_key_down) Module._mj_key_down(vk);
+  };
+  function stopRepeating() {
+    if (!repeating) return;
+    clearTimeout(repeating.timer);
+    clearInterval(repeating.timer);
+    repeating = null;
+  }
+  pad.addEventListener('pointerdown', (e) => {
+    const key = e.target.closest('.key');
+    if (!key) return;
+    e.preventDefault();
+    // The key stays held while the finger slides off it, as a keyboard's does.
+    key.setPointerCapture(e.pointerId);
+    held.set(e.pointerId, key);
+    key.classList.add('held');
+    const vk = Number(key.dataset.vk);
+    stopRepeating();
+    keyDown(vk);
+    const r = { pointer: e.pointerId, timer: 0 };
+    r.timer = setTimeout(() => { r.timer = setInterval(() => keyDown(vk), RATE); }, DELAY);
+    repeating = r;
+  });
+  const letGo = (e) => {
+    const key = held.get(e.pointerId);
+    if (!key) return;
+    held.delete(e.pointerId);
+    if (![...held.values()].includes(key)) key.classList.remove('held');
+    if (repeating && repeating.pointer === e.pointerId) stopRepeating();
+  };
+  for (const type of ['pointerup', 'pointercancel', 'lostpointercapture']) {
+    pad.addEventListener(type, letGo);
+  }
+  // A long press opens no menu on the game.
+  document.addEventListener('contextmenu', (e) => e.preventDefault());
+
+  // Where the keys go and how large the window shows: below it on a tall screen, the arrows
+  // left of it and the space bar right of it on a wide one, whichever shows it larger; never
+  // larger than it is, and on whole device pixels where that costs it little.
+  function layout(w, h) {
+    const width = window.innerWidth, height = window.innerHeight;
+    const below = { side: 'below', room: { x: 0, y: 0, width,
+                                           height: height - ARROWS.height - 2 * MARGIN } };
+    const left = ARROWS.width + 2 * MARGIN, right = SPACE.wide + 2 * MARGIN;
+    const beside = { side: 'beside', room: { x: left, y: 0, width: width - left - right, height } };
+    for (const l of [below, beside]) {
+      // The frame shows whole, a little way off the screen's edges.
+      const r = l.room;
+      Object.assign(r, { x: r.x + EDGE, y: r.y + EDGE, width: r.width - 2 * EDGE,
+                         height: r.height - 2 * EDGE });
+      l.scale = Math.max(0.05, Math.min(1, l.room.width / w, l.room.height / h));
+    }
+    const chosen = beside.scale > below.scale ? beside : below;
+    const dots = window.devicePixelRatio || 1;
+    const whole = Math.floor(chosen.scale * dots) / dots;
+    if (whole >= 0.9 * chosen.scale) chosen.scale = whole;
+    return chosen;
+  }
+
+  const px = (n) => `${n}px`;
+  let thickness = 0;
+  function fit(w = win.offsetWidth, h = win.offsetHeight) {
+    if (win.hidden) return;
+    const maximised = win.classList.contains('maximised');
+    // The frame and bars take their thickness before the window's size is known: a window
+    // made larger or smaller by them is laid out again below.
+    let { side, room, scale } = layout(w, h);
+    const body = document.body;
+    body.classList.toggle('pad-below', side === 'below');
+    body.classList.toggle('pad-beside', side === 'beside');
+    for (const [name, v] of Object.entries(room)) body.style.setProperty(`--room-${name}`, px(v));
+    if (maximised) scale = 1;
+    const dots = window.devicePixelRatio || 1;
+    const snap = (v) => Math.round(v * dots) / dots;
+    win.style.setProperty('--frame', px(Math.round(FRAME / scale)));
+    const bar = Math.round(BAR / scale);
+    win.style.setProperty('--bar', px(bar));
+    win.dataset.bar = String(bar);
+    win.style.transform = scale === 1 ? '' : `scale(${scale})`;
+    if (!maximised) {
+      win.style.left = px(snap(room.x + (room.width - w * scale) / 2));
+      win.style.top = px(snap(room.y + (room.height - h * scale) / 2));
+    }
+    win.dataset.scale = String(scale);
+    // Bars of another thickness in a client area of the same size: the program lays out
+    // again all the same.
+    if (bar !== thickness && thickness !== 0 && Module._mj_resized) Module._mj_resized();
+    thickness = bar;
+  }
+  mjPage.fitWith(fit);
+  // A turned screen resizes the page; some browsers tell of the turn alone first.
+  window.addEventListener('orientationchange', () => fit());
+  return { fit };
+})();
