@@ -130,8 +130,7 @@ web-package: web
 # The site served on this machine alone; the address to open is printed.
 WEB_PORT ?= 8000
 web-run: web
-	@echo "The game: http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops the server)"
-	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory build-web/site
+	@python3 shell/web/serve_site.py build-web/site $(WEB_PORT)
 
 # The browser's build's tests: under node the rules' and the shared logic's unit tests and
 # the golden replays compiled to WebAssembly, its replay held byte for byte to the Linux

@@ -310,3 +310,22 @@ const mjPage = (() => {
     },
   };
 })();
+
+// The site is kept for play without a network (sw.js) once the page has shown its first
+// frame, in a moment the page has nothing else to do: keeping it downloads every file once
+// more, which a first visit's start must not wait for. Where a service worker cannot be had
+// (a page from a file, a browser without them) the game plays all the same.
+(() => {
+  if (!('serviceWorker' in navigator) || location.protocol === 'file:') return;
+  const keep = () => navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' })
+    // A site kept before asks its host for a newer build, which it takes at the next visit.
+    .then((kept) => { if (kept.active) return kept.update(); })
+    .catch(() => {});
+  const later = window.requestIdleCallback || ((f) => setTimeout(f, 0));
+  const painted = new MutationObserver(() => {
+    painted.disconnect();
+    // Two animation frames on, the first frame is on the screen.
+    requestAnimationFrame(() => requestAnimationFrame(() => later(keep)));
+  });
+  painted.observe(document.body, { attributes: true, attributeFilter: ['data-frames'] });
+})();

@@ -5,7 +5,8 @@ const fs = require('fs');
 const path = require('path');
 
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
-                '.wasm': 'application/wasm', '.bmp': 'image/bmp', '.png': 'image/png', '.json': 'application/json' };
+                '.wasm': 'application/wasm', '.bmp': 'image/bmp', '.png': 'image/png', '.json': 'application/json',
+                '.webmanifest': 'application/manifest+json' };
 
 // roots: URL prefix → folder. Resolves with the server and its address.
 function serve(roots) {

@@ -1,0 +1,42 @@
+// Keeps the site for play without a network: the first visit's files, all of them, in a
+// cache named by the build (keep_site.cmake writes the name and the list into the site's
+// copy of this file). A new build is a new file here, so the browser installs it beside the
+// one at work; once its cache is whole it takes over and the older ones go. The page is
+// answered from this build's cache alone, never from an older one.
+'use strict';
+
+const BUILD = '@MJ_SITE_BUILD@';
+const FILES = [@MJ_SITE_FILES@];
+
+// Caches of other sites on this host, in other folders, are theirs to keep.
+const OURS = `monsterjagd ${new URL('./', self.location).href} `;
+const KEPT = OURS + BUILD;
+const HOME = new URL('./', self.location).href;
+const URLS = new Set(FILES.map((f) => new URL(f, self.location).href));
+
+self.addEventListener('install', (event) => {
+  event.waitUntil(caches.open(KEPT)
+    // From the host itself, not from the browser's cache of an older build's files.
+    .then((cache) => cache.addAll(FILES.map((f) => new Request(f, { cache: 'reload' }))))
+    // The page that registered this has all its files: nothing of it is mixed by taking over.
+    .then(() => self.skipWaiting()));
+});
+
+self.addEventListener('activate', (event) => {
+  event.waitUntil(caches.keys()
+    .then((names) => Promise.all(names.filter((n) => n.startsWith(OURS) && n !== KEPT)
+      .map((n) => caches.delete(n))))
+    .then(() => self.clients.claim()));
+});
+
+self.addEventListener('fetch', (event) => {
+  if (event.request.method !== 'GET') return;
+  const url = new URL(event.request.url);
+  url.search = '';
+  url.hash = '';
+  const key = url.href === HOME ? new URL('index.html', HOME).href : url.href;
+  if (!URLS.has(key)) return;
+  event.respondWith(caches.open(KEPT)
+    .then((cache) => cache.match(key))
+    .then((kept) => kept || fetch(event.request)));
+});
