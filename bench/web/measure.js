@@ -129,6 +129,11 @@ async function metrics(page) {
 async function once(browser, url, settle, span, withFiles) {
   const page = await browser.newPage({ width: 1280, height: 900 });
   try {
+    // The game's site keeps itself (its service worker) after the first frame: each run
+    // starts with nothing of the origin's kept, as a first visit does. (Asked of the tab:
+    // the browser's own target has no storage to clear.)
+    await page.send('Storage.clearDataForOrigin', { origin: new URL(url).origin,
+                                                    storageTypes: 'all' });
     // Each run downloads every file, as a player's first visit does.
     await page.send('Network.enable');
     await page.send('Network.setCacheDisabled', { cacheDisabled: true });
@@ -149,8 +154,10 @@ async function once(browser, url, settle, span, withFiles) {
         files: Math.max(nav.responseEnd, ...files.map((f) => f.responseEnd)),
         load: nav.loadEventStart,
         loaded: [location.pathname, ...files.map((f) => new URL(f.name).pathname)],
+        kept: [nav, ...files].some((f) => f.workerStart > 0),
       };
     });
+    if (phases.kept) throw new Error(`${url}: a service worker served the page: no first visit`);
     await sleep(settle * 1000);
     const m0 = await metrics(page);
     const c0 = cpu(browser.proc.pid);
@@ -165,6 +172,10 @@ async function once(browser, url, settle, span, withFiles) {
     for (const name of ['TaskDuration', 'ScriptDuration', 'LayoutDuration', 'RecalcStyleDuration']) {
       main[name] = (m1[name] - m0[name]) / seconds * 100;
     }
+    // A service worker still installing when the page closes could be kept past the next
+    // run's clearing: the page waits for it, outside what is measured.
+    await page.evaluate(() => !navigator.serviceWorker || typeof mjPage === 'undefined' ||
+      Promise.race([navigator.serviceWorker.ready, new Promise((r) => setTimeout(r, 10000))]));
     return {
       ready_ms: frame.ready,
       frame_ms: frame.frame,

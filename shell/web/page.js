@@ -312,9 +312,9 @@ const mjPage = (() => {
 })();
 
 // The site is kept for play without a network (sw.js) once the page has shown its first
-// frame, in a moment the page has nothing else to do: keeping it downloads every file once
-// more, which a first visit's start must not wait for. Where a service worker cannot be had
-// (a page from a file, a browser without them) the game plays all the same.
+// frame, in a moment the page has nothing else to do: keeping it asks the host for every
+// file once more, which a first visit's start must not wait for. Where a service worker
+// cannot be had (a page from a file, a browser without them) the game plays all the same.
 (() => {
   if (!('serviceWorker' in navigator) || location.protocol === 'file:') return;
   const keep = () => navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' })

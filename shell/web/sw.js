@@ -16,8 +16,9 @@ const URLS = new Set(FILES.map((f) => new URL(f, self.location).href));
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(KEPT)
-    // From the host itself, not from the browser's cache of an older build's files.
-    .then((cache) => cache.addAll(FILES.map((f) => new Request(f, { cache: 'reload' }))))
+    // As the host has them now, not as the browser's cache may hold an older build's: asked
+    // again, the host answers a file just downloaded with "not modified" alone.
+    .then((cache) => cache.addAll(FILES.map((f) => new Request(f, { cache: 'no-cache' }))))
     // The page that registered this has all its files: nothing of it is mixed by taking over.
     .then(() => self.skipWaiting()));
 });
