@@ -144,10 +144,10 @@ test-web:
 	@cmake --build --preset web -j $(JOBS) --target game_tests shell_tests web_shell_tests replay mj_web_site mj_web_test_sites
 	@ctest --preset web
 
-# The three packages made once more, from a copy of the sources in a folder of its own, later
+# The four packages made once more, from a copy of the sources in a folder of its own, later
 # and under another umask, must be byte for byte the ones made here; on a difference
 # diffoscope's report says where.
-test-reproducible: package windows-package
+test-reproducible: package windows-package web-package
 	@$(DEPS) test
 	@./tests/reproducible/check.sh
 
