@@ -14,11 +14,22 @@ const KEPT = OURS + BUILD;
 const HOME = new URL('./', self.location).href;
 const URLS = new Set(FILES.map((f) => new URL(f, self.location).href));
 
+// A file as the host has it now, not as the browser's cache may hold an older build's: asked
+// again, the host answers a file just downloaded with "not modified" alone. A host that
+// sends index.html on to its folder's address has it kept as a response of its own: a
+// page is never answered with a redirected one.
+const download = (file) => fetch(new Request(file, { cache: 'no-cache' })).then((response) => {
+  if (!response.ok) throw new Error(`${file}: ${response.status} ${response.statusText}`);
+  if (!response.redirected) return response;
+  return response.blob().then((body) => new Response(body, {
+    status: response.status, statusText: response.statusText, headers: response.headers }));
+});
+
+// Every file or none: a build half kept would mix with the one at work.
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(KEPT)
-    // As the host has them now, not as the browser's cache may hold an older build's: asked
-    // again, the host answers a file just downloaded with "not modified" alone.
-    .then((cache) => cache.addAll(FILES.map((f) => new Request(f, { cache: 'no-cache' }))))
+  event.waitUntil(Promise.all(FILES.map(download))
+    .then((responses) => caches.open(KEPT).then((cache) =>
+      Promise.all(responses.map((r, i) => cache.put(FILES[i], r)))))
     // The page that registered this has all its files: nothing of it is mixed by taking over.
     .then(() => self.skipWaiting()));
 });

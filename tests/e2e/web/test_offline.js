@@ -2,10 +2,12 @@
 // The site kept for play without a network: after a first visit every file of the site
 // (but the service worker's own) is in the one cache the service worker keeps; with the
 // host gone the page loads again, shows its window and a key moves the figure where the
-// rules driver puts it. With `none` the browser has no service workers: the page plays as
-// before, and raises nothing when it would have kept the site.
+// rules driver puts it. With `redirect` the host sends index.html on to the site's folder,
+// as some hosts do: the page kept is no redirected response, which a browser refuses to
+// show. With `none` the browser has no service workers: the page plays as before, and
+// raises nothing when it would have kept the site.
 //
-//   test_offline.js <site> <assets> <replay> <chromium> [none]
+//   test_offline.js <site> <assets> <replay> <chromium> [redirect|none]
 'use strict';
 
 const fs = require('fs');
@@ -46,7 +48,8 @@ async function withoutWorkers() {
 }
 
 async function offline() {
-  const s = await start({ site, assets, chromium });
+  const s = await start({ site, assets, chromium },
+                        how === 'redirect' ? { redirects: { '/index.html': '/' } } : {});
   try {
     const { page } = s;
     const files = fs.readdirSync(site).filter((f) => f !== 'sw.js' &&
