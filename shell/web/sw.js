@@ -8,10 +8,10 @@
 const BUILD = '@MJ_SITE_BUILD@';
 const FILES = [@MJ_SITE_FILES@];
 
-// Caches of other sites on this host, in other folders, are theirs to keep.
-const OURS = `monsterjagd ${new URL('./', self.location).href} `;
-const KEPT = OURS + BUILD;
+// The site's folder; caches of other sites on this host, in other folders, are theirs.
 const HOME = new URL('./', self.location).href;
+const OURS = `monsterjagd ${HOME} `;
+const KEPT = OURS + BUILD;
 const URLS = new Set(FILES.map((f) => new URL(f, self.location).href));
 
 // A file as the host has it now, not as the browser's cache may hold an older build's: asked

@@ -6,8 +6,8 @@ const http = require('http');
 const { waitFor } = require('./session.js');
 
 // Waits until the page's service worker is active with no other one coming and has claimed
-// the page; then the caches of ours (by name) and the files each holds, by their names in
-// the site, sorted.
+// the page; then the caches of this site's folder (by name) and the files each holds, by
+// their names in the site, sorted.
 async function kept(page, what = 'the site to be kept') {
   const seen = await waitFor(() => page.evaluate(async () => {
     const reg = await navigator.serviceWorker.getRegistration();
@@ -15,7 +15,7 @@ async function kept(page, what = 'the site to be kept') {
     if (reg.active.state !== 'activated' || !navigator.serviceWorker.controller) {
       return { ok: false, why: reg.active.state };
     }
-    const names = (await caches.keys()).filter((n) => n.startsWith('monsterjagd '));
+    const names = (await caches.keys()).filter((n) => n.startsWith(`monsterjagd ${reg.scope} `));
     const files = {};
     for (const name of names) {
       const cache = await caches.open(name);

@@ -3,7 +3,8 @@
 // then two of its files change and its service worker is written again as the build writes
 // it (keep_site.cmake). The visit after that may still be the old build's; once the new
 // build's cache is whole it is the only cache of ours, and every visit from then on, with
-// the host and without it, has the new build's files, both of them.
+// the host and without it, has the new build's files, both of them. The cache of the game
+// in another folder of the host stays.
 //
 //   test_update.js <site> <assets> <replay> <chromium> <cmake> <shell/web>
 'use strict';
@@ -46,6 +47,12 @@ run(async () => {
     check(before.names.length === 1 && before.names[0].endsWith(` ${first}`),
           `the first build is kept as ${JSON.stringify(before.names)}, not as build ${first}`);
 
+    const other = await page.evaluate(async () => {
+      const name = `monsterjagd ${new URL('other/', location).href} 0`;
+      await (await caches.open(name)).put('other/index.html', new Response('another site'));
+      return name;
+    });
+
     // The second build: another document and another style sheet.
     const index = path.join(live, 'index.html');
     fs.writeFileSync(index, fs.readFileSync(index, 'utf8')
@@ -71,6 +78,8 @@ run(async () => {
       check(got.document === 2 && got.style === 2,
             `a visit ${how} after the update has ${JSON.stringify(got)}, want build 2 of both`);
     }
+    check(await page.evaluate((name) => caches.has(name), other),
+          `the update took ${other}, another folder's cache`);
     check(page.errors.length === 0, `the page raised: ${page.errors}`);
     console.log(`ok: build ${second} took the place of build ${first}`);
   } finally {
