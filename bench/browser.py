@@ -19,6 +19,10 @@ SPAN = 3.0
 # The plain page standing still, no patrol: what Chromium costs for a page that does
 # nothing. Fewer runs, no bar.
 STILL_RUNS = 7
+# A phone's first frame (its screen emulated, the CPU slowed four times) and a second visit,
+# for each page.
+PHONE_RUNS = 15
+SECOND_RUNS = 15
 
 
 class Missing(Exception):
@@ -77,10 +81,12 @@ def measure(site, quick):
     shutil.copyfile(os.path.join(HERE, "web", "alone.html"), os.path.join(alone, "index.html"))
     shutil.copyfile(os.path.join(site, "monsterjagd.wasm"), os.path.join(alone, "monsterjagd.wasm"))
     runs, still = (5, 2) if quick else (21, STILL_RUNS)
+    phone, second = (3, 3) if quick else (PHONE_RUNS, SECOND_RUNS)
     began = time.monotonic()
     try:
         out = subprocess.run([node, os.path.join(HERE, "web", "measure.js"), site, plain,
-                              chromium, str(runs), str(SETTLE), str(SPAN), str(still), alone],
+                              chromium, str(runs), str(SETTLE), str(SPAN), str(still), alone,
+                              str(phone), str(second)],
                              check=True, stdout=subprocess.PIPE, timeout=1800).stdout
     except subprocess.CalledProcessError as e:
         raise Missing(f"the measurement in Chromium failed (status {e.returncode}, said above)")
@@ -98,10 +104,15 @@ def add_rows(result, error, row, note, fmt):
     # window made) is more than a plain page ever does, and about 20 ms of it is left over
     # the program's own download and compilation.
     frame_limit = 1.4
+    # A slowed CPU weighs more on a program's start than on a plain page.
+    phone_limit = 1.5
     frame_bar, idle_bar, bytes_bar = (f"game/plain <= {frame_limit}", "game/plain <= 1.1",
                                       "game <= 300 KB (gzip)")
+    phone_bar, second_bar = f"game/plain <= {phone_limit}", "second/first <= 1"
     if error is not None:
         for figure, bar in (("browser: navigation to the first full frame", frame_bar),
+                            ("browser, phone: the first full frame", phone_bar),
+                            ("browser: a second visit's first full frame", second_bar),
                             ("browser: idle CPU of the tab, patrol running", idle_bar),
                             ("browser: bytes a player downloads", bytes_bar)):
             row(figure, "-", "-", "-", "-", f"{bar}: not measured, {error}", False)
@@ -127,6 +138,23 @@ def add_rows(result, error, row, note, fmt):
              fmt(alone), fmt(plain) + " plain",
              f"{statistics.median(alone) / statistics.median(plain):.2f}",
              "(no bar: alone/plain, the least a page carrying the program takes)")
+
+    first = values("game", "frame_ms")
+    game, plain = values("phone_game", "frame_ms"), values("phone_plain", "frame_ms")
+    if game and plain:
+        r = statistics.median(game) / statistics.median(plain)
+        row("browser, phone: the first full frame (390 x 844, 3 device pixels a CSS pixel, "
+            "touch, the CPU slowed 4 times)", "ms", fmt(game), fmt(plain) + " plain", f"{r:.2f}",
+            phone_bar, r <= phone_limit)
+    game, plain = values("second_game", "frame_ms"), values("second_plain", "frame_ms")
+    if game and plain:
+        r = statistics.median(game) / statistics.median(first)
+        served = sum(1 for x in result["runs"]["second_game"] if x["worker"])
+        row("browser: a second visit's first full frame, against the first visit's", "ms",
+            fmt(game), fmt(first) + " first", f"{r:.2f}", second_bar, r <= 1)
+        note(f"  served by the game's service worker: {served} of {len(game)} visits; the plain "
+             "page's second visit (the browser's cache)", "ms", fmt(game), fmt(plain) + " plain",
+             f"{statistics.median(game) / statistics.median(plain):.2f}", "(no bar: game/plain)")
 
     game, plain = values("game", "idle_pct"), values("plain", "idle_pct")
     g, p = statistics.median(game), statistics.median(plain)
@@ -177,4 +205,6 @@ def describe(result):
             f"nothing cached), served from this machine; idle over {SPAN:.0f} s from "
             f"{SETTLE:.0f} s after the first frame; the page standing still {len(runs['still'])} runs"
             + (f"; the program alone {len(runs['alone'])} runs, by turns with them"
-               if runs.get("alone") else ""))
+               if runs.get("alone") else "")
+            + (f"; on a phone {len(runs['phone_game'])} runs each, a second visit "
+               f"{len(runs['second_game'])} each" if runs.get("phone_game") else ""))

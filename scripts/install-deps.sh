@@ -38,7 +38,7 @@ bus=(dbus-daemon)
 clang=(clang)
 # the Windows build: MinGW-w64's compiler with POSIX threads (std::thread and friends),
 # GoogleTest's sources to build the tests with it, NSIS for the installer, Python for the
-# icon packed at build time
+# wrapper that hands NSIS the installer's files in a fixed order (dist/windows)
 windows=(cmake ninja-build make "${store[@]}" g++-mingw-w64-x86-64-posix googletest nsis python3)
 # the browser's build: Debian's emscripten with its clang and node, GoogleTest's sources to
 # build the tests with it

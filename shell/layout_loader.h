@@ -6,8 +6,9 @@
 
 namespace mj {
 
-// Reads a window layout from its JSON text (at build time, for the one the programs carry). Throws ELayoutError naming what is wrong, so a
-// broken layout stops the program with a message instead of a half-built window.
+// Reads a window layout from its JSON text: mj_store, at build time, for the layout the
+// programs carry. Throws ELayoutError naming what is wrong, so a broken layout stops the build
+// with a message instead of making a half-built window.
 Layout ParseLayout(std::string_view json);
 
 } // namespace mj

@@ -4,7 +4,7 @@
 // in a new tab of its own window with the cache off (a player's first visit: every file
 // downloaded). Prints one JSON object with every run's figures.
 //
-//   measure.js <site> <plain-dir> <chromium> <runs> <settle-s> <span-s> [<still-runs> [<alone-dir>]]
+//   measure.js <site> <plain-dir> <chromium> <runs> <settle-s> <span-s> [<still-runs> [<alone-dir> [<phone-runs> [<second-runs>]]]]
 //
 // <alone-dir>, where given, is a third page measured by turns with the two for its first
 // frame only: the game's program fetched, compiled and instantiated, none of it run
@@ -16,6 +16,18 @@
 // has one, has had its first paint (the game counts its paints in body[data-frames]). The
 // frame after the first animation frame in which that holds is the one that shows it: its
 // time is taken at the animation frame that follows, in the page.
+//
+// On a phone (<phone-runs> of each page, by turns): the first full frame on a phone's screen
+// (PHONE: its size, three device pixels to a CSS pixel, touch) with the CPU slowed four
+// times, as the usual tools for the web measure phones.
+//
+// A second visit (<second-runs> of each page, by turns): in a new tab with the browser's
+// cache on, a first visit, then, once a service worker the page registers is active, the
+// same address again: the first full frame of that second visit, and whether a service
+// worker served it.
+//
+// Before each run the origin's storage, its service workers among them, and the browser's
+// cache are cleared: every first visit is a first visit.
 //
 // Idle: after the first frame and `settle` seconds, the CPU time of every process of the
 // Chromium (the browser, the tab's renderer, the GPU process and the utilities: the
@@ -58,6 +70,11 @@ const PROBE = `(() => {
 })();`;
 
 const QUIET_MS = 4000;
+const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, mobile: true };
+const PHONE_CPU = 4;
+// How long a second visit waits for the first's service worker: it registers after the first
+// frame and keeps the site's files before it is active.
+const WORKER_MS = 10000;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // The processes under pid (itself included) by /proc's parent links.
@@ -126,16 +143,71 @@ async function metrics(page) {
   return Object.fromEntries(list.map((m) => [m.name, m.value]));
 }
 
+// What an earlier run kept for the origin (service workers, their caches, the HTTP cache)
+// goes, so that the run is a first visit.
+async function forget(page, url) {
+  await page.send('Network.clearBrowserCache');
+  await page.send('Storage.clearDataForOrigin', { origin: new URL(url).origin, storageTypes: 'all' });
+}
+
+async function firstFrame(page, url) {
+  const frame = await Promise.race([
+    page.evaluate(() => window.__mjBench.done),
+    sleep(60000).then(() => ({ error: 'no first full frame within 60 s' })),
+  ]);
+  if (frame.error) throw new Error(`${url}: ${frame.error}`);
+  if (page.errors.length) throw new Error(`${url}: ${page.errors.join('; ')}`);
+  return frame;
+}
+
+// The first full frame on a phone's screen with a slowed CPU, a first visit.
+async function onPhone(browser, url) {
+  const page = await browser.newPage({ width: 1280, height: 900 });
+  try {
+    await page.send('Network.enable');
+    await forget(page, url);
+    await page.send('Network.setCacheDisabled', { cacheDisabled: true });
+    await page.send('Emulation.setDeviceMetricsOverride', PHONE);
+    await page.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+    await page.send('Emulation.setCPUThrottlingRate', { rate: PHONE_CPU });
+    await page.send('Page.addScriptToEvaluateOnNewDocument', { source: PROBE });
+    await page.goto(url);
+    const frame = await firstFrame(page, url);
+    return { ready_ms: frame.ready, frame_ms: frame.frame };
+  } finally {
+    await page.close();
+  }
+}
+
+// A first visit with the cache on, then the second visit's first full frame.
+async function secondVisit(browser, url) {
+  const page = await browser.newPage({ width: 1280, height: 900 });
+  try {
+    await page.send('Network.enable');
+    await forget(page, url);
+    await page.send('Network.setCacheDisabled', { cacheDisabled: false });
+    await page.send('Page.addScriptToEvaluateOnNewDocument', { source: PROBE });
+    await page.goto(url);
+    await firstFrame(page, url);
+    await page.evaluate((ms) => (navigator.serviceWorker
+      ? Promise.race([navigator.serviceWorker.getRegistration().then((r) => (r ? navigator.serviceWorker.ready : null)),
+                      new Promise((r) => { setTimeout(r, ms); })])
+      : null), WORKER_MS);
+    await page.goto(url);
+    const frame = await firstFrame(page, url);
+    const worker = await page.evaluate(() => Boolean(navigator.serviceWorker && navigator.serviceWorker.controller));
+    return { ready_ms: frame.ready, frame_ms: frame.frame, worker };
+  } finally {
+    await page.close();
+  }
+}
+
 async function once(browser, url, settle, span, withFiles) {
   const page = await browser.newPage({ width: 1280, height: 900 });
   try {
-    // The game's site keeps itself (its service worker) after the first frame: each run
-    // starts with nothing of the origin's kept, as a first visit does. (Asked of the tab:
-    // the browser's own target has no storage to clear.)
-    await page.send('Storage.clearDataForOrigin', { origin: new URL(url).origin,
-                                                    storageTypes: 'all' });
     // Each run downloads every file, as a player's first visit does.
     await page.send('Network.enable');
+    await forget(page, url);
     await page.send('Network.setCacheDisabled', { cacheDisabled: true });
     await page.send('Performance.enable');
     await page.send('Page.addScriptToEvaluateOnNewDocument', { source: PROBE });
@@ -193,20 +265,23 @@ async function once(browser, url, settle, span, withFiles) {
 }
 
 async function main() {
-  const [site, plain, chromium, runsArg, settleArg, spanArg, stillArg, alone] = process.argv.slice(2);
+  const [site, plain, chromium, runsArg, settleArg, spanArg, stillArg, alone, phoneArg,
+         secondArg] = process.argv.slice(2);
   if (!spanArg) {
-    console.error('usage: measure.js <site> <plain-dir> <chromium> <runs> <settle-s> <span-s> [<still-runs> [<alone-dir>]]');
+    console.error('usage: measure.js <site> <plain-dir> <chromium> <runs> <settle-s> <span-s> [<still-runs> [<alone-dir> [<phone-runs> [<second-runs>]]]]');
     process.exit(2);
   }
   const runs = Number(runsArg), settle = Number(settleArg), span = Number(spanArg);
   const stillRuns = Number(stillArg || 0);
+  const phoneRuns = Number(phoneArg || 0), secondRuns = Number(secondArg || 0);
   const roots = { '/plain/': path.resolve(plain) + '/' };
   if (alone) roots['/alone/'] = path.resolve(alone) + '/';
   roots['/'] = path.resolve(site) + '/';
   const { server, base } = await serve(roots);
   const pages = { game: `${base}/`, plain: `${base}/plain/`, still: `${base}/plain/?still`,
                   alone: `${base}/alone/` };
-  const out = { runs: { game: [], plain: [], still: [], alone: [] }, loaded: {} };
+  const out = { runs: { game: [], plain: [], still: [], alone: [], phone_game: [], phone_plain: [],
+                        second_game: [], second_plain: [] }, loaded: {} };
   const browser = await launch(chromium, { throttle: true });
   try {
     // Chromium's own start keeps it busy for a few seconds after its first window shows.
@@ -227,6 +302,16 @@ async function main() {
         if (r.loaded) out.loaded[name] = r.loaded;
         delete r.loaded;
         out.runs[name].push(r);
+      }
+    }
+    for (let i = 0; i < phoneRuns; i++) {
+      for (const name of i % 2 ? ['plain', 'game'] : ['game', 'plain']) {
+        out.runs[`phone_${name}`].push(await onPhone(browser, pages[name]));
+      }
+    }
+    for (let i = 0; i < secondRuns; i++) {
+      for (const name of i % 2 ? ['plain', 'game'] : ['game', 'plain']) {
+        out.runs[`second_${name}`].push(await secondVisit(browser, pages[name]));
       }
     }
     out.version = (await browser.send('Browser.getVersion')).product;

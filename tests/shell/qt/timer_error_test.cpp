@@ -6,9 +6,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "shell/stored_layout.h"
 #include "shell/qt/app.h"
 #include "shell/qt/main_window.h"
+#include "shell/stored_layout.h"
 
 using namespace mj;
 using namespace mj::qt;

@@ -17,13 +17,13 @@
 #include <QTimer>
 #include <vector>
 
-#include "shell/stored_layout.h"
 #include "shell/qt/app.h"
 #include "shell/qt/boxes.h"
 #include "shell/qt/keyed_image.h"
 #include "shell/qt/keys.h"
 #include "shell/qt/main_window.h"
 #include "shell/qt/pictures.h"
+#include "shell/stored_layout.h"
 
 using namespace mj;
 using namespace mj::qt;
