@@ -189,10 +189,18 @@ async function secondVisit(browser, url) {
     await page.send('Page.addScriptToEvaluateOnNewDocument', { source: PROBE });
     await page.goto(url);
     await firstFrame(page, url);
-    await page.evaluate((ms) => (navigator.serviceWorker
-      ? Promise.race([navigator.serviceWorker.getRegistration().then((r) => (r ? navigator.serviceWorker.ready : null)),
-                      new Promise((r) => { setTimeout(r, ms); })])
-      : null), WORKER_MS);
+    // The game registers its worker a moment after its first frame (page.js): the worker is
+    // waited for once it is there, the registration until then; a page without one waits not.
+    await page.evaluate((ms) => {
+      if (!navigator.serviceWorker || typeof mjPage === 'undefined') return null;
+      const end = Date.now() + ms;
+      const look = () => navigator.serviceWorker.getRegistration().then((r) => {
+        if (r) return Promise.race([navigator.serviceWorker.ready,
+                                    new Promise((done) => { setTimeout(done, end - Date.now()); })]);
+        return Date.now() < end ? new Promise((done) => { setTimeout(done, 20); }).then(look) : null;
+      });
+      return look();
+    }, WORKER_MS);
     await page.goto(url);
     const frame = await firstFrame(page, url);
     const worker = await page.evaluate(() => Boolean(navigator.serviceWorker && navigator.serviceWorker.controller));
