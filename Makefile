@@ -130,8 +130,7 @@ web-package: web
 # The site served on this machine alone; the address to open is printed.
 WEB_PORT ?= 8000
 web-run: web
-	@echo "The game: http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops the server)"
-	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory build-web/site
+	@python3 shell/web/serve_site.py build-web/site $(WEB_PORT)
 
 # The browser's build's tests: under node the rules' and the shared logic's unit tests and
 # the golden replays compiled to WebAssembly, its replay held byte for byte to the Linux
@@ -145,10 +144,10 @@ test-web:
 	@cmake --build --preset web -j $(JOBS) --target game_tests shell_tests web_shell_tests replay mj_web_site mj_web_test_sites
 	@ctest --preset web
 
-# The three packages made once more, from a copy of the sources in a folder of its own, later
+# The four packages made once more, from a copy of the sources in a folder of its own, later
 # and under another umask, must be byte for byte the ones made here; on a difference
 # diffoscope's report says where.
-test-reproducible: package windows-package
+test-reproducible: package windows-package web-package
 	@$(DEPS) test
 	@./tests/reproducible/check.sh
 

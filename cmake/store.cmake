@@ -14,6 +14,8 @@
 #       files' bytes, for a window system that decodes them itself (the browser's).
 #   mj_store(ICON <out.ico> <picture.png>)
 #       makes the Windows icon <out.ico>.
+#   mj_store(PNG_ICON <out.png> <picture.png> <size>)
+#       makes a <size> x <size> PNG of the icon, its pixels repeated a whole number of times.
 #
 # The tool runs on the build machine. A cross build makes it there too, by configuring
 # tools/store as a project of its own with the build machine's compiler, so a Windows build
@@ -91,6 +93,16 @@ function(mj_store kind)
       COMMAND ${MJ_STORE} icon ${input} ${output}
       DEPENDS ${MJ_STORE_DEPENDS} ${input}
       COMMENT "Packing the icon for Windows"
+      VERBATIM)
+  elseif(kind STREQUAL "PNG_ICON")
+    list(GET ARGN 0 output)
+    list(GET ARGN 1 input)
+    list(GET ARGN 2 size)
+    get_filename_component(input ${input} ABSOLUTE)
+    add_custom_command(OUTPUT ${output}
+      COMMAND ${MJ_STORE} png-icon ${input} ${size} ${output}
+      DEPENDS ${MJ_STORE_DEPENDS} ${input}
+      COMMENT "Scaling the icon to ${size} pixels"
       VERBATIM)
   else()
     message(FATAL_ERROR "mj_store: unknown kind ${kind}")

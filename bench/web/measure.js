@@ -189,10 +189,18 @@ async function secondVisit(browser, url) {
     await page.send('Page.addScriptToEvaluateOnNewDocument', { source: PROBE });
     await page.goto(url);
     await firstFrame(page, url);
-    await page.evaluate((ms) => (navigator.serviceWorker
-      ? Promise.race([navigator.serviceWorker.getRegistration().then((r) => (r ? navigator.serviceWorker.ready : null)),
-                      new Promise((r) => { setTimeout(r, ms); })])
-      : null), WORKER_MS);
+    // The game registers its worker a moment after its first frame (page.js): the worker is
+    // waited for once it is there, the registration until then; a page without one waits not.
+    await page.evaluate((ms) => {
+      if (!navigator.serviceWorker || typeof mjPage === 'undefined') return null;
+      const end = Date.now() + ms;
+      const look = () => navigator.serviceWorker.getRegistration().then((r) => {
+        if (r) return Promise.race([navigator.serviceWorker.ready,
+                                    new Promise((done) => { setTimeout(done, end - Date.now()); })]);
+        return Date.now() < end ? new Promise((done) => { setTimeout(done, 20); }).then(look) : null;
+      });
+      return look();
+    }, WORKER_MS);
     await page.goto(url);
     const frame = await firstFrame(page, url);
     const worker = await page.evaluate(() => Boolean(navigator.serviceWorker && navigator.serviceWorker.controller));
@@ -226,8 +234,10 @@ async function once(browser, url, settle, span, withFiles) {
         files: Math.max(nav.responseEnd, ...files.map((f) => f.responseEnd)),
         load: nav.loadEventStart,
         loaded: [location.pathname, ...files.map((f) => new URL(f.name).pathname)],
+        kept: [nav, ...files].some((f) => f.workerStart > 0),
       };
     });
+    if (phases.kept) throw new Error(`${url}: a service worker served the page: no first visit`);
     await sleep(settle * 1000);
     const m0 = await metrics(page);
     const c0 = cpu(browser.proc.pid);
@@ -242,6 +252,10 @@ async function once(browser, url, settle, span, withFiles) {
     for (const name of ['TaskDuration', 'ScriptDuration', 'LayoutDuration', 'RecalcStyleDuration']) {
       main[name] = (m1[name] - m0[name]) / seconds * 100;
     }
+    // A service worker still installing when the page closes could be kept past the next
+    // run's clearing: the page waits for it, outside what is measured.
+    await page.evaluate(() => !navigator.serviceWorker || typeof mjPage === 'undefined' ||
+      Promise.race([navigator.serviceWorker.ready, new Promise((r) => setTimeout(r, 10000))]));
     return {
       ready_ms: frame.ready,
       frame_ms: frame.frame,

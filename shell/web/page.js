@@ -328,3 +328,33 @@ const mjPage = (() => {
     },
   };
 })();
+
+// The site is an app (manifest.webmanifest, the icon) and kept for play without a network
+// (sw.js) once the page has shown its first frame, in a moment the page has nothing else to
+// do: a browser fetches the manifest and the icon as soon as the page links them, and
+// keeping the site asks the host for every file once more, none of which a first visit's
+// start must wait for. Where a service worker cannot be had (a page from a file, a browser
+// without them) the game plays all the same.
+(() => {
+  const keep = () => {
+    const manifest = document.createElement('link');
+    manifest.rel = 'manifest';
+    manifest.href = 'manifest.webmanifest';
+    document.head.append(manifest);
+    const icon = document.querySelector('link[rel=icon]');
+    icon.sizes = '192x192';
+    icon.href = 'icon-192.png';
+    if (!('serviceWorker' in navigator) || location.protocol === 'file:') return;
+    navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' })
+      // A site kept before asks its host for a newer build, which it takes at the next visit.
+      .then((kept) => { if (kept.active) return kept.update(); })
+      .catch(() => {});
+  };
+  const later = window.requestIdleCallback || ((f) => setTimeout(f, 0));
+  const painted = new MutationObserver(() => {
+    painted.disconnect();
+    // Two animation frames on, the first frame is on the screen.
+    requestAnimationFrame(() => requestAnimationFrame(() => later(keep)));
+  });
+  painted.observe(document.body, { attributes: true, attributeFilter: ['data-frames'] });
+})();

@@ -5,12 +5,19 @@ const fs = require('fs');
 const path = require('path');
 
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
-                '.wasm': 'application/wasm', '.bmp': 'image/bmp', '.png': 'image/png', '.json': 'application/json' };
+                '.wasm': 'application/wasm', '.bmp': 'image/bmp', '.png': 'image/png', '.json': 'application/json',
+                '.webmanifest': 'application/manifest+json' };
 
-// roots: URL prefix → folder. Resolves with the server and its address.
-function serve(roots) {
+// roots: URL prefix → folder; redirects: URL path → where it is sent on, as some hosts send
+// a folder's index.html on to the folder. Resolves with the server and its address.
+function serve(roots, redirects = {}) {
   const server = http.createServer((req, res) => {
     const url = decodeURIComponent(req.url.split('?')[0]);
+    if (redirects[url]) {
+      res.writeHead(301, { Location: redirects[url] });
+      res.end();
+      return;
+    }
     for (const [prefix, folder] of Object.entries(roots)) {
       if (!url.startsWith(prefix)) continue;
       const rel = url.slice(prefix.length) || 'index.html';

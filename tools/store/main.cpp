@@ -19,6 +19,10 @@
 //   mj_store icon IN.png OUT.ico
 //       The icon for Windows: the picture itself and box-filtered smaller sizes, each a 32-bit
 //       bitmap with its alpha, which every version of Windows reads.
+//   mj_store png-icon IN.png SIZE OUT.png
+//       The icon as a SIZE x SIZE PNG (the browser's web app): each pixel repeated the
+//       largest whole number of times that fits, so its edges stay as sharp as drawn, the
+//       rest of the square transparent around it.
 //
 // Pictures: BMP of 24 bits a pixel, PNG of 8 bits a channel (RGB or RGBA, not interlaced).
 
@@ -841,10 +845,46 @@ void StoreIcon(const std::string& in, const std::string& out) {
     WriteFile(out, ico);
 }
 
+void StorePngIcon(const std::string& in, const std::string& sizeText, const std::string& out) {
+    const Image img = ReadPicture(in);
+    std::size_t used = 0;
+    int size = 0;
+    try {
+        size = std::stoi(sizeText, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used != sizeText.size() || size < 1 || size > 4096) {
+        throw Failure("png-icon: bad size " + sizeText);
+    }
+    const int times = size / std::max(img.width, img.height);
+    if (times < 1) {
+        throw Failure("png-icon: " + in + " is larger than " + sizeText);
+    }
+    const int left = (size - img.width * times) / 2;
+    const int top = (size - img.height * times) / 2;
+    Image icon;
+    icon.width = size;
+    icon.height = size;
+    icon.alpha = true;
+    icon.pixels.assign(static_cast<std::size_t>(size) * static_cast<std::size_t>(size), 0);
+    for (int y = 0; y < img.height * times; ++y) {
+        for (int x = 0; x < img.width * times; ++x) {
+            icon.pixels[static_cast<std::size_t>(top + y) * static_cast<std::size_t>(size) +
+                        static_cast<std::size_t>(left + x)] =
+                img.pixels[static_cast<std::size_t>(y / times) *
+                               static_cast<std::size_t>(img.width) +
+                           static_cast<std::size_t>(x / times)];
+        }
+    }
+    WriteFile(out, EncodePng(icon, false));
+}
+
 int Usage() {
     std::fputs("usage: mj_store layout IN.json OUT.cpp\n"
                "       mj_store pictures [--png] OUT.cpp DEPFILE [LAYOUT.json [EXTRA...]]\n"
-               "       mj_store icon IN.png OUT.ico\n",
+               "       mj_store icon IN.png OUT.ico\n"
+               "       mj_store png-icon IN.png SIZE OUT.png\n",
                stderr);
     return 2;
 }
@@ -862,6 +902,8 @@ int main(int argc, char** argv) {
             StorePictures(args[1], args[2], {args.begin() + 3, args.end()}, false);
         } else if (args.size() == 3 && args[0] == "icon") {
             StoreIcon(args[1], args[2]);
+        } else if (args.size() == 4 && args[0] == "png-icon") {
+            StorePngIcon(args[1], args[2], args[3]);
         } else {
             return Usage();
         }

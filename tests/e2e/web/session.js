@@ -74,12 +74,12 @@ function outcomesAt(replay, inputs, left, vk, late = 3) {
 // Serves the site (and assets/ for the lab), starts Chromium, opens the game's page and
 // waits for its first frame. options: viewport, scale (device pixels per CSS pixel), throttle
 // (see chromium.js), query (appended to the page's address), before (a script run in the
-// page before any of its own).
+// page before any of its own), redirects (serve.js's).
 async function start({ site, assets, chromium }, options = {}) {
   const { width = 1280, height = 900, throttle = false, query = '', scale = 1, before,
           mobile = false, touch = false } = options;
   const { server, base } = await serve({ '/assets/': path.resolve(assets) + '/',
-                                         '/': path.resolve(site) + '/' });
+                                         '/': path.resolve(site) + '/' }, options.redirects);
   const browser = await launch(chromium, { throttle });
   const session = { server, base, browser };
   session.close = async () => { await browser.close(); server.close(); };

@@ -1,0 +1,54 @@
+// Keeps the site for play without a network: the first visit's files, all of them, in a
+// cache named by the build (keep_site.cmake writes the name and the list into the site's
+// copy of this file). A new build is a new file here, so the browser installs it beside the
+// one at work; once its cache is whole it takes over and the older ones go. The page is
+// answered from this build's cache alone, never from an older one.
+'use strict';
+
+const BUILD = '@MJ_SITE_BUILD@';
+const FILES = [@MJ_SITE_FILES@];
+
+// The site's folder; caches of other sites on this host, in other folders, are theirs.
+const HOME = new URL('./', self.location).href;
+const OURS = `monsterjagd ${HOME} `;
+const KEPT = OURS + BUILD;
+const URLS = new Set(FILES.map((f) => new URL(f, self.location).href));
+
+// A file as the host has it now, not as the browser's cache may hold an older build's: asked
+// again, the host answers a file just downloaded with "not modified" alone. A host that
+// sends index.html on to its folder's address has it kept as a response of its own: a
+// page is never answered with a redirected one.
+const download = (file) => fetch(new Request(file, { cache: 'no-cache' })).then((response) => {
+  if (!response.ok) throw new Error(`${file}: ${response.status} ${response.statusText}`);
+  if (!response.redirected) return response;
+  return response.blob().then((body) => new Response(body, {
+    status: response.status, statusText: response.statusText, headers: response.headers }));
+});
+
+// Every file or none: a build half kept would mix with the one at work.
+self.addEventListener('install', (event) => {
+  event.waitUntil(Promise.all(FILES.map(download))
+    .then((responses) => caches.open(KEPT).then((cache) =>
+      Promise.all(responses.map((r, i) => cache.put(FILES[i], r)))))
+    // The page that registered this has all its files: nothing of it is mixed by taking over.
+    .then(() => self.skipWaiting()));
+});
+
+self.addEventListener('activate', (event) => {
+  event.waitUntil(caches.keys()
+    .then((names) => Promise.all(names.filter((n) => n.startsWith(OURS) && n !== KEPT)
+      .map((n) => caches.delete(n))))
+    .then(() => self.clients.claim()));
+});
+
+self.addEventListener('fetch', (event) => {
+  if (event.request.method !== 'GET') return;
+  const url = new URL(event.request.url);
+  url.search = '';
+  url.hash = '';
+  const key = url.href === HOME ? new URL('index.html', HOME).href : url.href;
+  if (!URLS.has(key)) return;
+  event.respondWith(caches.open(KEPT)
+    .then((cache) => cache.match(key))
+    .then((kept) => kept || fetch(event.request)));
+});
