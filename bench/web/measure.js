@@ -26,8 +26,9 @@
 // same address again: the first full frame of that second visit, and whether a service
 // worker served it.
 //
-// Before each run the origin's storage, its service workers among them, and the browser's
-// cache are cleared: every first visit is a first visit.
+// Every first visit is one: no service worker answers it (DevTools' bypass) and nothing comes
+// from the cache; a second visit's pair begins with the origin's storage, its service
+// workers among them, and the browser's cache cleared.
 //
 // Idle: after the first frame and `settle` seconds, the CPU time of every process of the
 // Chromium (the browser, the tab's renderer, the GPU process and the utilities: the
@@ -143,8 +144,16 @@ async function metrics(page) {
   return Object.fromEntries(list.map((m) => [m.name, m.value]));
 }
 
+// A first visit's run: no service worker an earlier run registered answers it (the cache
+// is off besides). Clearing the origin's storage instead leaves the browser busy with it into
+// the run that follows.
+async function firstVisit(page) {
+  await page.send('Network.setBypassServiceWorker', { bypass: true });
+  await page.send('Network.setCacheDisabled', { cacheDisabled: true });
+}
+
 // What an earlier run kept for the origin (service workers, their caches, the HTTP cache)
-// goes, so that the run is a first visit.
+// goes, so that a second visit's first visit is one.
 async function forget(page, url) {
   await page.send('Network.clearBrowserCache');
   await page.send('Storage.clearDataForOrigin', { origin: new URL(url).origin, storageTypes: 'all' });
@@ -165,8 +174,7 @@ async function onPhone(browser, url) {
   const page = await browser.newPage({ width: 1280, height: 900 });
   try {
     await page.send('Network.enable');
-    await forget(page, url);
-    await page.send('Network.setCacheDisabled', { cacheDisabled: true });
+    await firstVisit(page);
     await page.send('Emulation.setDeviceMetricsOverride', PHONE);
     await page.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
     await page.send('Emulation.setCPUThrottlingRate', { rate: PHONE_CPU });
@@ -215,8 +223,7 @@ async function once(browser, url, settle, span, withFiles) {
   try {
     // Each run downloads every file, as a player's first visit does.
     await page.send('Network.enable');
-    await forget(page, url);
-    await page.send('Network.setCacheDisabled', { cacheDisabled: true });
+    await firstVisit(page);
     await page.send('Performance.enable');
     await page.send('Page.addScriptToEvaluateOnNewDocument', { source: PROBE });
     await page.goto(url);
