@@ -56,6 +56,7 @@ const mjPage = (() => {
   let stored = null; // where the window belongs when the page has room
   let boxUp = false; // the program's box shows, as far as it knows
   let fit = null; // where the window is fitted to the screen in place of placing it
+  let shown = []; // what waits for the first frame, until it shows
 
   const call = (name, ...args) => { Module['_' + name](...args); };
 
@@ -246,6 +247,18 @@ const mjPage = (() => {
     endPaint() {
       ctx.restore();
       document.body.dataset.frames = String(Number(document.body.dataset.frames || 0) + 1);
+      if (shown) {
+        // Two animation frames on, the first frame is on the screen.
+        const now = shown;
+        shown = null;
+        requestAnimationFrame(() => requestAnimationFrame(() => now.splice(0).forEach((f) => f())));
+      }
+    },
+    // Runs f once the first frame the program painted is on the screen: what the page may do
+    // any time, the first frame need not wait for.
+    afterFirstFrame(f) {
+      if (shown) shown.push(f);
+      else requestAnimationFrame(f);
     },
     fillFace(left, top, width, height) {
       ctx.fillStyle = getComputedStyle(win).backgroundColor;
@@ -351,10 +364,5 @@ const mjPage = (() => {
       .catch(() => {});
   };
   const later = window.requestIdleCallback || ((f) => setTimeout(f, 0));
-  const painted = new MutationObserver(() => {
-    painted.disconnect();
-    // Two animation frames on, the first frame is on the screen.
-    requestAnimationFrame(() => requestAnimationFrame(() => later(keep)));
-  });
-  painted.observe(document.body, { attributes: true, attributeFilter: ['data-frames'] });
+  mjPage.afterFirstFrame(() => later(keep));
 })();

@@ -9,39 +9,57 @@ const mjTimers = (() => {
   // The worker. After a tick it waits until the page has handled it: periods that pass
   // meanwhile are merged into the tick that waits, as a desktop's timer message is, so a
   // page that was busy gets one tick for all it missed, not a burst of them.
-  function ticker() {
+  function ticker(scope) {
     const timers = new Map();
-    onmessage = ({ data: { op, id, interval } }) => {
+    scope.onmessage = ({ data: { op, id, interval, at } }) => {
       const timer = timers.get(id);
       if (op === 'start') {
-        const t = { waiting: false };
-        t.interval = setInterval(() => {
+        const t = { waiting: false, first: 0, interval: 0 };
+        const tick = () => {
           if (!t.waiting) {
             t.waiting = true;
-            postMessage(id);
+            scope.postMessage(id);
           }
-        }, interval);
+        };
+        // The timer counts from when the page started it, which may be a while before this
+        // worker heard of it.
+        const due = at + interval - (performance.timeOrigin + performance.now());
+        t.first = setTimeout(() => {
+          tick();
+          t.interval = setInterval(tick, interval);
+        }, Math.max(0, due));
         timers.set(id, t);
       } else if (op === 'handled' && timer) {
         timer.waiting = false;
       } else if (op === 'stop' && timer) {
+        clearTimeout(timer.first);
         clearInterval(timer.interval);
         timers.delete(id);
       }
     };
   }
 
-  let worker = null;
+  let worker = null; // the worker, or where it cannot be had, the page's own ticker
+  let told = []; // what the timers said before the worker was made, in its order
   let lastId = 0;
   const running = new Set();
 
-  function ensureWorker() {
+  function makeWorker() {
     if (worker) return;
-    const url = URL.createObjectURL(new Blob([`(${ticker})();`], { type: 'text/javascript' }));
-    worker = new Worker(url);
-    worker.onerror = (e) => {
-      console.error(`monsterjagd: the timers' worker failed: ${e.message || 'not loaded'}`);
-    };
+    try {
+      const url = URL.createObjectURL(new Blob([`(${ticker})(self);`], { type: 'text/javascript' }));
+      worker = new Worker(url);
+      worker.onerror = (e) => {
+        console.error(`monsterjagd: the timers' worker failed: ${e.message || 'not loaded'}`);
+      };
+    } catch (e) {
+      // A page that may make no worker (its host's content policy) ticks by its own timers,
+      // which a tab in the back slows down.
+      console.error(`monsterjagd: no worker for the timers, the page's own tick: ${e.message}`);
+      const channel = new MessageChannel();
+      ticker(channel.port2);
+      worker = channel.port1;
+    }
     worker.onmessage = ({ data: id }) => {
       // A timer stopped after the worker sent its tick gets it no more.
       if (!running.has(id)) return;
@@ -51,25 +69,35 @@ const mjTimers = (() => {
         if (running.has(id)) worker.postMessage({ op: 'handled', id });
       }
     };
+    for (const message of told) worker.postMessage(message);
+    told = null;
+  }
+
+  // Making the worker holds the page's main thread for a while, and the game starts its
+  // timers before its first frame, which would wait for it: the worker is made once that
+  // frame shows, or when the first timer falls due where no frame comes (a tab in the back).
+  function tell(message) {
+    if (worker) {
+      worker.postMessage(message);
+      return;
+    }
+    if (told.length === 0) {
+      if (typeof mjPage === 'object') mjPage.afterFirstFrame(makeWorker);
+      setTimeout(makeWorker, message.interval);
+    }
+    told.push(message);
   }
 
   return {
-    // Starts a timer whose first tick comes one interval from now: its id, or 0 where the
-    // page can have no worker.
+    // Starts a timer whose first tick comes one interval from now: its id.
     start(interval) {
-      try {
-        ensureWorker();
-      } catch (e) {
-        console.error(`monsterjagd: no worker for the timers: ${e.message}`);
-        return 0;
-      }
       const id = ++lastId;
       running.add(id);
-      worker.postMessage({ op: 'start', id, interval });
+      tell({ op: 'start', id, interval, at: performance.timeOrigin + performance.now() });
       return id;
     },
     stop(id) {
-      if (running.delete(id)) worker.postMessage({ op: 'stop', id });
+      if (running.delete(id)) tell({ op: 'stop', id });
     },
   };
 })();

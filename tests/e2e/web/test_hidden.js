@@ -1,8 +1,9 @@
 #!/usr/bin/env node
 // The patrol timer in a player's browser (Chromium's background throttling left on): while
 // another tab is in front of the game's, the monster keeps walking at its period, not at
-// the one tick a second a hidden tab's own timers get; and a page kept busy past several
-// periods gets one patrol step for all of them, not a burst. The monster's place is read
+// the one tick a second a hidden tab's own timers get; a page kept busy past several
+// periods gets one patrol step for all of them, not a burst; and where the page may make no
+// worker, it walks by the page's own timers. The monster's place is read
 // from the game's canvas, which a hidden tab still paints and hands out.
 //
 //   test_hidden.js <site> <assets> <replay> <chromium>
@@ -138,6 +139,19 @@ run(async () => {
     check(timers.stoppedTicks === 0,
           `a timer stopped with its tick waiting still got ${timers.stoppedTicks} tick(s)`);
     check(page.errors.length === 0, `the page raised: ${page.errors}`);
+
+    // A page that may make no worker (its host's content policy refusing one) ticks by its
+    // own timers: the monster walks all the same.
+    await page.send('Page.addScriptToEvaluateOnNewDocument', {
+      source: 'window.Worker = function Worker() { throw new DOMException("refused", "SecurityError"); };',
+    });
+    await s.reload();
+    ticks = 0;
+    const unworked = await ticksSeen();
+    await waitFor(async () => {
+      ticks = await ticksSeen();
+      return { ok: ticks >= unworked + 3, steps: ticks - unworked };
+    }, 'the patrol to step on a page that may make no worker', 20 * PERIOD);
     console.log(`ok: ${HIDDEN_STEPS} patrol steps in ${spent} ms in a hidden tab; ` +
                 `${steps} after ${Math.round(busy)} ms busy; first ticks ` +
                 timers.first.map(({ interval, after }) => `${interval}: ${Math.round(after)} ms`)
