@@ -143,10 +143,6 @@ const mjPage = (() => {
     });
   }
 
-  // The canvas's font is looked for while the program's code downloads, not after it has
-  // started: finding the face behind the layout's font name takes the browser a while.
-  useFont();
-
   return {
     makeWindow(caption, left, top, width, height, font, fontPixels) {
       fontName = font;

@@ -36,7 +36,10 @@ const mjTouch = (() => {
     key.textContent = k.label;
     (k.name === 'space' ? pad : arrows).append(key);
   }
-  document.body.append(pad);
+  // The keys come in once the scene shows, in a moment the page has nothing else to do:
+  // laying them out is work the first frame need not wait for.
+  const idle = window.requestIdleCallback || ((f) => setTimeout(f, 0));
+  mjPage.afterFirstFrame(() => idle(() => document.body.append(pad), { timeout: 200 }));
 
   // A press is a key-down as a keyboard's; a held key repeats as Windows repeats one by
   // default, the first time after half a second, then 30 times a second. Only the latest
@@ -83,11 +86,20 @@ const mjTouch = (() => {
   // A long press opens no menu on the game.
   document.addEventListener('contextmenu', (e) => e.preventDefault());
 
+  // The page's size, as read before the program starts, while the page has little to lay
+  // out: on a phone's page reading it lays the page out, which the start would wait for.
+  const screenSize = {};
+  const measure = () => {
+    Object.assign(screenSize, { width: window.innerWidth, height: window.innerHeight });
+  };
+  measure();
+  window.addEventListener('resize', measure);
+
   // Where the keys go and how large the window shows: below it on a tall screen, the arrows
   // left of it and the space bar right of it on a wide one, whichever shows it larger; never
   // larger than it is, and on whole device pixels where that costs it little.
   function layout(w, h) {
-    const width = window.innerWidth, height = window.innerHeight;
+    const { width, height } = screenSize;
     const below = { side: 'below', room: { x: 0, y: 0, width,
                                            height: height - ARROWS.height - 2 * MARGIN } };
     const left = ARROWS.width + 2 * MARGIN, right = SPACE.wide + 2 * MARGIN;
@@ -138,6 +150,6 @@ const mjTouch = (() => {
   }
   mjPage.fitWith(fit);
   // A turned screen resizes the page; some browsers tell of the turn alone first.
-  window.addEventListener('orientationchange', () => fit());
+  window.addEventListener('orientationchange', () => { measure(); fit(); });
   return { fit };
 })();

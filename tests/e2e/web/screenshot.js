@@ -12,6 +12,7 @@ const fs = require('fs');
 const path = require('path');
 const { launch } = require('../../../support/web/chromium.js');
 const { serve } = require('../../../support/web/serve.js');
+const { shown } = require('./session.js');
 const [site, chromium, out, device] = process.argv.slice(2);
 const SCREENS = {
   desktop: { width: 1100, height: 800 },
@@ -27,8 +28,7 @@ const SCREENS = {
     if (!screen) throw new Error(`no screen ${device}`);
     const page = await browser.newPage(screen);
     await page.goto(`${base}/`);
-    await page.waitFor(() => Number(document.body.dataset.frames || 0) > 0, undefined,
-                       'the first frame');
+    await shown(page, screen.touch);
     if (screen.touch) {
       // Held, the key shows pressed; let go once the picture is taken.
       await page.touchOn('#pad .space', 1);

@@ -75,6 +75,17 @@ function outcomesAt(replay, inputs, left, vk, late = 3) {
 // waits for its first frame. options: viewport, scale (device pixels per CSS pixel), throttle
 // (see chromium.js), query (appended to the page's address), before (a script run in the
 // page before any of its own), redirects (serve.js's).
+// Waits for the game's first frame and, on a touch screen, for the on-screen keys, which
+// come in after it.
+async function shown(page, touch) {
+  await page.waitFor(() => Number(document.body.dataset.frames || 0) > 0, undefined,
+                     'the first frame', 20000);
+  if (touch) {
+    await page.waitFor(() => document.querySelectorAll('#pad .key').length > 0, undefined,
+                       'the on-screen keys');
+  }
+}
+
 async function start({ site, assets, chromium }, options = {}) {
   const { width = 1280, height = 900, throttle = false, query = '', scale = 1, before,
           mobile = false, touch = false } = options;
@@ -92,8 +103,7 @@ async function start({ site, assets, chromium }, options = {}) {
     const page = await browser.newPage({ width, height, scale, mobile, touch });
     if (before) await page.send('Page.addScriptToEvaluateOnNewDocument', { source: before });
     await page.goto(`${base}/${query}`);
-    await page.waitFor(() => Number(document.body.dataset.frames || 0) > 0, undefined,
-                       'the first frame', 20000);
+    await shown(page, touch);
     const client = await page.box('#scene');
     Object.assign(session, { lab, page, client });
     // Takes a screenshot of rect [x, y, w, h] of the client area (all of it by default,
@@ -157,8 +167,7 @@ async function start({ site, assets, chromium }, options = {}) {
     // A new game: the page loaded again.
     session.reload = async () => {
       await page.goto(`${base}/${query}`);
-      await page.waitFor(() => Number(document.body.dataset.frames || 0) > 0, undefined,
-                         'the first frame', 20000);
+      await shown(page, touch);
     };
     return session;
   } catch (e) {
@@ -175,5 +184,5 @@ function run(body) {
   });
 }
 
-module.exports = { TestFailure, check, waitFor, statesAfter, replayRun, ticksTo, outcomesAt, start,
+module.exports = { TestFailure, check, waitFor, statesAfter, replayRun, ticksTo, outcomesAt, start, shown,
                    run };
