@@ -33,6 +33,10 @@ const mjPage = (() => {
   const bars = { h: $('hbar'), v: $('vbar') };
   // A touch screen's bars are thicker, for a finger (shell/web/touch.js).
   const BAR = () => Number(win.dataset.bar || 16);
+  // The window's frame as page.css draws it: its border, and its title bar's height (a touch
+  // screen's, again, for a finger).
+  const BORDER = 2;
+  const TITLE = () => Number(win.dataset.frame || 18);
   let fontName = 'MS Sans Serif';
   let fontHeight = 11;
   let ascent = 0;
@@ -57,6 +61,11 @@ const mjPage = (() => {
   let boxUp = false; // the program's box shows, as far as it knows
   let fit = null; // where the window is fitted to the screen in place of placing it
   let shown = []; // what waits for the first frame, until it shows
+  // While the program makes its window, in one go, the client area's size is what the page
+  // made it, the window's less its frame: asking the page would lay it out in the middle of
+  // the start and again once the window is whole. From then on the page's layout says (and
+  // a frame other than this one is no more than a second layout, the program told of it).
+  let made = null;
 
   const call = (name, ...args) => { Module['_' + name](...args); };
 
@@ -153,6 +162,8 @@ const mjPage = (() => {
       stored = { left, top };
       win.hidden = false;
       place(width, height);
+      made = { width: width - 2 * BORDER, height: height - 2 * BORDER - TITLE() };
+      queueMicrotask(() => { made = null; });
       useFont();
       wireBar('h');
       wireBar('v');
@@ -275,8 +286,8 @@ const mjPage = (() => {
       ctx.fillText(text, left, top + ascent);
       ctx.restore();
     },
-    clientWidth() { return client.clientWidth; },
-    clientHeight() { return client.clientHeight; },
+    clientWidth() { return made ? made.width : client.clientWidth; },
+    clientHeight() { return made ? made.height : client.clientHeight; },
     barThickness() { return BAR(); },
     // f(width, height) fits the window to the screen wherever it would be placed.
     fitWith(f) { fit = f; },

@@ -75,7 +75,10 @@ const mjTimers = (() => {
 
   // Making the worker holds the page's main thread for a while, and the game starts its
   // timers before its first frame, which would wait for it: the worker is made once that
-  // frame shows, or when the first timer falls due where no frame comes (a tab in the back).
+  // frame shows, or where no frame comes (a tab in the back, which draws none), after the
+  // second a hidden tab's own timers may take anyway. A timer that fell due meanwhile ticks
+  // at once.
+  const NO_FRAME_MS = 1000;
   function tell(message) {
     if (worker) {
       worker.postMessage(message);
@@ -83,7 +86,7 @@ const mjTimers = (() => {
     }
     if (told.length === 0) {
       if (typeof mjPage === 'object') mjPage.afterFirstFrame(makeWorker);
-      setTimeout(makeWorker, message.interval);
+      setTimeout(makeWorker, NO_FRAME_MS);
     }
     told.push(message);
   }

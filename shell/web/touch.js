@@ -133,7 +133,9 @@ const mjTouch = (() => {
     if (maximised) scale = 1;
     const dots = window.devicePixelRatio || 1;
     const snap = (v) => Math.round(v * dots) / dots;
-    win.style.setProperty('--frame', px(Math.round(FRAME / scale)));
+    const frame = Math.round(FRAME / scale);
+    win.style.setProperty('--frame', px(frame));
+    win.dataset.frame = String(frame);
     const bar = Math.round(BAR / scale);
     win.style.setProperty('--bar', px(bar));
     win.dataset.bar = String(bar);

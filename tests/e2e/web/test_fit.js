@@ -3,7 +3,7 @@
 // scaled no larger than it is and as large as fits, on whole device pixels where that costs
 // little, in either orientation and after the screen turns; the on-screen keys beside it,
 // never over it, each a finger's size; a keyboard's page (a fine pointer) unchanged, with no
-// keys and no scaling however small.
+// keys and no scaling however small; on each the start lays the window out once.
 //
 //   test_fit.js <site> <assets> <replay> <chromium>
 'use strict';
@@ -24,6 +24,17 @@ const SCREENS = [
   { name: 'tablet', width: 1024, height: 1366, scale: 2, touch: true, whole: 1 },
   { name: 'small desktop page', width: 600, height: 500, scale: 1, touch: false },
 ];
+
+// Every width the scene's canvas is given, in its order: the start lays the client area out
+// once, so the canvas gets one size until the page changes.
+const SIZES = `(() => {
+  const width = Object.getOwnPropertyDescriptor(HTMLCanvasElement.prototype, 'width');
+  window.mjCanvasWidths = [];
+  Object.defineProperty(HTMLCanvasElement.prototype, 'width', { ...width, set(v) {
+    if (this.id === 'scene') window.mjCanvasWidths.push(v);
+    width.set.call(this, v);
+  } });
+})();`;
 
 // Where the window and the keys show, as the page has them.
 const looks = (page) => page.evaluate(() => {
@@ -110,9 +121,13 @@ async function fitted(page, screen) {
 
 run(async () => {
   for (const screen of SCREENS) {
-    const s = await start({ site, assets, chromium }, { ...screen, mobile: screen.touch });
+    const s = await start({ site, assets, chromium },
+                          { ...screen, mobile: screen.touch, before: SIZES });
     try {
       await fitted(s.page, screen);
+      const widths = await s.page.evaluate(() => window.mjCanvasWidths);
+      check(widths.length === 1, `${screen.name}: the start sized the canvas ${widths.length} ` +
+            `times (widths ${widths}), not once`);
       // Turned, and turned back: the window follows.
       if (screen.touch) {
         const turned = { ...screen, name: `${screen.name} turned`, width: screen.height,
