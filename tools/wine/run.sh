@@ -68,13 +68,25 @@ if [ ! -f "$prefix/.made" ]; then
 fi
 
 if [ "$1" = --keep-server ]; then
-  # A server still ending from an earlier run would refuse the new one, and a program
-  # started meanwhile would meet it as it goes.
-  wineserver -w
   # It stays for an hour after its last program, longer than any test runs between two
   # programs, and ends sooner by --end-server. Not on this script's output: whoever reads
-  # that (CTest) would wait for the server's end.
-  wineserver -p3600 </dev/null >/dev/null 2>&1
+  # that (CTest) would wait for the server's end. A server still running refuses it (status
+  # 2, silently), and one may start between the wait for its end and this, on a loaded
+  # machine, from a Wine program that was still on its way out: waited for again.
+  started=false
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    wineserver -w
+    status=0
+    wineserver -p3600 </dev/null >/dev/null 2>&1 || status=$?
+    if [ "$status" -eq 0 ]; then
+      started=true
+      break
+    fi
+  done
+  if [ "$started" != true ]; then
+    echo "run.sh --keep-server: wineserver -p3600 refused ten times (status $status)" >&2
+    exit 1
+  fi
   # The first program of a server starts Wine's own services, which live as long as the
   # server and keep the output they were started with: started here on nothing, not on the
   # output of the first test, which CTest would wait for to its end.
