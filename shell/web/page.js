@@ -267,6 +267,11 @@ const mjPage = (() => {
       if (shown) shown.push(f);
       else requestAnimationFrame(f);
     },
+    // The same, in a moment after it when the page has nothing else to do.
+    idleAfterFirstFrame(f, options) {
+      const idle = window.requestIdleCallback || ((g) => setTimeout(g, 0));
+      this.afterFirstFrame(() => idle(f, options));
+    },
     fillFace(left, top, width, height) {
       ctx.fillStyle = getComputedStyle(win).backgroundColor;
       ctx.fillRect(left, top, width, height);
@@ -370,6 +375,5 @@ const mjPage = (() => {
       .then((kept) => { if (kept.active) return kept.update(); })
       .catch(() => {});
   };
-  const later = window.requestIdleCallback || ((f) => setTimeout(f, 0));
-  mjPage.afterFirstFrame(() => later(keep));
+  mjPage.idleAfterFirstFrame(keep);
 })();

@@ -38,8 +38,7 @@ const mjTouch = (() => {
   }
   // The keys come in once the scene shows, in a moment the page has nothing else to do:
   // laying them out is work the first frame need not wait for.
-  const idle = window.requestIdleCallback || ((f) => setTimeout(f, 0));
-  mjPage.afterFirstFrame(() => idle(() => document.body.append(pad), { timeout: 200 }));
+  mjPage.idleAfterFirstFrame(() => document.body.append(pad), { timeout: 200 });
 
   // A press is a key-down as a keyboard's; a held key repeats as Windows repeats one by
   // default, the first time after half a second, then 30 times a second. Only the latest
