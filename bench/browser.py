@@ -44,10 +44,13 @@ def compressed_sizes(path):
 
 
 def downloads(loaded, roots):
-    """The files of the page's loads (URL paths), found under their folders, and their sizes."""
+    """The files of the page's loads (URL paths), found under their folders, and their sizes.
+    A file the page loads twice counts once: with no cache, as the runs have it, the favicon
+    and the manifest's icon are two downloads, where a player's browser has the second from
+    its cache."""
     total = {}
     files = []
-    for url in loaded:
+    for url in dict.fromkeys(loaded):
         for prefix, folder in roots:
             if url.startswith(prefix):
                 rel = url[len(prefix):] or "index.html"

@@ -264,10 +264,12 @@ bool MainWindow::ShowBox(const Box& box) {
 }
 
 // The handler that closes the window still runs to its end; nothing of the game runs after.
+// (A plain timeout: emscripten_async_call would bring its whole browser library, main loop
+// and full screen among it, into the loader for this one call.)
 void MainWindow::Close() {
     mj_page_end();
     if (AfterClose != nullptr) {
-        emscripten_async_call(AfterClose, nullptr, 0);
+        emscripten_set_timeout(AfterClose, 0, nullptr);
     }
 }
 
