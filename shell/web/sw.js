@@ -25,11 +25,35 @@ const download = (file) => fetch(new Request(file, { cache: 'no-cache' })).then(
     status: response.status, statusText: response.statusText, headers: response.headers }));
 });
 
+// The page at the folder's own address is index.html, kept under both.
+const PAGE = FILES.indexOf('index.html');
+
+// Where the browser can, it answers the site's files from this build's cache itself, without
+// starting this worker for them (the worker's start is most of what a visit served from
+// here costs over one from the browser's own cache). What else comes (an address with a
+// query, a browser without routes) goes by the fetch handler below, to the same cache.
+function route(event) {
+  if (typeof event.addRoutes !== 'function' || typeof URLPattern !== 'function') return null;
+  const paths = [new URL(HOME).pathname, ...FILES.map((f) => new URL(f, HOME).pathname)];
+  try {
+    return Promise.resolve(event.addRoutes(paths.map((pathname) => ({
+      condition: { urlPattern: new URLPattern({ pathname, search: '' }), requestMethod: 'get' },
+      source: { cacheName: KEPT },
+    })))).catch(() => {});
+  } catch (e) {
+    return null;
+  }
+}
+
 // Every file or none: a build half kept would mix with the one at work.
 self.addEventListener('install', (event) => {
+  const routed = route(event);
   event.waitUntil(Promise.all(FILES.map(download))
-    .then((responses) => caches.open(KEPT).then((cache) =>
-      Promise.all(responses.map((r, i) => cache.put(FILES[i], r)))))
+    .then((responses) => caches.open(KEPT).then((cache) => Promise.all([
+      ...responses.map((r, i) => cache.put(FILES[i], i === PAGE ? r.clone() : r)),
+      PAGE < 0 ? null : cache.put(HOME, responses[PAGE]),
+    ])))
+    .then(() => routed)
     // The page that registered this has all its files: nothing of it is mixed by taking over.
     .then(() => self.skipWaiting()));
 });

@@ -58,9 +58,11 @@ async function offline() {
           `the site has no program or no manifest: ${files}`);
     const cache = await kept(page);
     check(cache.names.length === 1, `the site is kept in ${cache.names.length} caches`);
+    // The page is kept under the folder's own address too ('').
     const got = cache.files[cache.names[0]];
-    check(JSON.stringify(got) === JSON.stringify(files),
-          `the cache holds ${JSON.stringify(got)}, the site is ${JSON.stringify(files)}`);
+    const want = ['', ...files];
+    check(JSON.stringify(got) === JSON.stringify(want),
+          `the cache holds ${JSON.stringify(got)}, the site is ${JSON.stringify(want)}`);
 
     await cutHost(s.server, s.base);
     await s.reload();
