@@ -34,10 +34,13 @@ const PAGE = FILES.indexOf('index.html');
 // query, a browser without routes) goes by the fetch handler below, to the same cache.
 function route(event) {
   if (typeof event.addRoutes !== 'function' || typeof URLPattern !== 'function') return null;
+  // A folder's name may hold what a pattern reads as its own syntax: each path as it stands.
+  const literal = (path) => path.replace(/[\\:*(){}+?]/g, '\\$&');
   const paths = [new URL(HOME).pathname, ...FILES.map((f) => new URL(f, HOME).pathname)];
   try {
-    return Promise.resolve(event.addRoutes(paths.map((pathname) => ({
-      condition: { urlPattern: new URLPattern({ pathname, search: '' }), requestMethod: 'get' },
+    return Promise.resolve(event.addRoutes(paths.map((path) => ({
+      condition: { urlPattern: new URLPattern({ pathname: literal(path), search: '' }),
+                   requestMethod: 'get' },
       source: { cacheName: KEPT },
     })))).catch(() => {});
   } catch (e) {
