@@ -12,7 +12,9 @@ const FILES = [@MJ_SITE_FILES@];
 const HOME = new URL('./', self.location).href;
 const OURS = `monsterjagd ${HOME} `;
 const KEPT = OURS + BUILD;
-const URLS = new Set(FILES.map((f) => new URL(f, self.location).href));
+// The page at the folder's own address is index.html, kept under both.
+const PAGE = FILES.indexOf('index.html');
+const URLS = new Set([...(PAGE < 0 ? [] : [HOME]), ...FILES.map((f) => new URL(f, HOME).href)]);
 
 // A file as the host has it now, not as the browser's cache may hold an older build's: asked
 // again, the host answers a file just downloaded with "not modified" alone. A host that
@@ -25,9 +27,6 @@ const download = (file) => fetch(new Request(file, { cache: 'no-cache' })).then(
     status: response.status, statusText: response.statusText, headers: response.headers }));
 });
 
-// The page at the folder's own address is index.html, kept under both.
-const PAGE = FILES.indexOf('index.html');
-
 // Where the browser can, it answers the site's files from this build's cache itself, without
 // starting this worker for them (the worker's start is most of what a visit served from
 // here costs over one from the browser's own cache). What else comes (an address with a
@@ -36,10 +35,10 @@ function route(event) {
   if (typeof event.addRoutes !== 'function' || typeof URLPattern !== 'function') return null;
   // A folder's name may hold what a pattern reads as its own syntax: each path as it stands.
   const literal = (path) => path.replace(/[\\:*(){}+?]/g, '\\$&');
-  const paths = [new URL(HOME).pathname, ...FILES.map((f) => new URL(f, HOME).pathname)];
   try {
-    return Promise.resolve(event.addRoutes(paths.map((path) => ({
-      condition: { urlPattern: new URLPattern({ pathname: literal(path), search: '' }),
+    return Promise.resolve(event.addRoutes([...URLS].map((url) => ({
+      condition: { urlPattern: new URLPattern({ pathname: literal(new URL(url).pathname),
+                                                search: '' }),
                    requestMethod: 'get' },
       source: { cacheName: KEPT },
     })))).catch(() => {});
@@ -73,9 +72,8 @@ self.addEventListener('fetch', (event) => {
   const url = new URL(event.request.url);
   url.search = '';
   url.hash = '';
-  const key = url.href === HOME ? new URL('index.html', HOME).href : url.href;
-  if (!URLS.has(key)) return;
+  if (!URLS.has(url.href)) return;
   event.respondWith(caches.open(KEPT)
-    .then((cache) => cache.match(key))
+    .then((cache) => cache.match(url.href))
     .then((kept) => kept || fetch(event.request)));
 });
