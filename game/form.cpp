@@ -94,7 +94,7 @@ TForm1::TForm1(const Layout& l, WindowPort& window, TimerPort& timers)
 TForm1::~TForm1() = default;
 
 void TForm1::Wire(const Layout& l) {
-    using KeyHandler = Handling (TForm1::*)(TObject*, Word&, TShiftState);
+    using KeyHandler = Handling (TForm1::*)(TObject*, Word, TShiftState);
     using NotifyHandler = void (TForm1::*)(TObject*);
     const std::map<std::string, KeyHandler> keyHandlers = {{"FormKeyDown", &TForm1::FormKeyDown}};
     const std::map<std::string, NotifyHandler> notifyHandlers = {
@@ -108,7 +108,7 @@ void TForm1::Wire(const Layout& l) {
         if (it == keyHandlers.end()) {
             throw ELayoutError("no key handler named " + handler);
         }
-        OnKeyDown = [this, h = it->second](TObject* sender, Word& key, TShiftState shift) {
+        OnKeyDown = [this, h = it->second](TObject* sender, Word key, TShiftState shift) {
             return (this->*h)(sender, key, shift);
         };
     }
@@ -155,7 +155,7 @@ bool TForm1::InStrikeZone(int x) const {
 int TForm1::BeamTip() const { return SatAdd(Image3.Left(), Image3.Width()); }
 int TForm1::FigureFront() const { return SatAdd(Image2.Left(), Image2.Width()); }
 
-Handling TForm1::FormKeyDown(TObject* /*Sender*/, Word& Key, TShiftState /*Shift*/) {
+Handling TForm1::FormKeyDown(TObject* /*Sender*/, Word Key, TShiftState /*Shift*/) {
     if (Key == vk::Up) {
         Image2.SetTop(SatSub(Image2.Top(), Step));
     }

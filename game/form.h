@@ -38,9 +38,10 @@ class WindowPort {
 public:
     // Shows the message and has the handler wait until the player has dismissed it, the
     // ticks going on meanwhile. A window that waits in a modal loop returns true once the
-    // message is gone; one that must return to its event loop returns false and resumes
-    // `handler` when the message is dismissed.
-    virtual bool ShowLostMessage(const std::string& text, co::coroutine_handle<> handler) = 0;
+    // message is gone; one that must return to its event loop returns false: the handler
+    // then waits, and whoever holds its run (the Handling the key-down returned) resumes it
+    // when the message is dismissed.
+    virtual bool ShowLostMessage(const std::string& text) = 0;
     // The program ends once the running handler has returned.
     virtual void CloseMainWindow() = 0;
 
@@ -54,13 +55,13 @@ struct LostMessageDismissed {
     const char* text;
 
     bool await_ready() const noexcept { return false; }
-    bool await_suspend(co::coroutine_handle<> handler) {
-        return !window.ShowLostMessage(text, handler);
-    }
+    bool await_suspend(co::coroutine_handle<>) { return !window.ShowLostMessage(text); }
     void await_resume() const noexcept {}
 };
 
-using TKeyEvent = std::function<Handling(TObject* Sender, Word& Key, TShiftState Shift)>;
+// The key comes by value: a run that waits at the lost message outlives the call that
+// started it, and must hold its own key rather than one in a frame that has returned.
+using TKeyEvent = std::function<Handling(TObject* Sender, Word Key, TShiftState Shift)>;
 
 // The main window's scene and its rules. Every element is a named member created from the
 // stored layout; the handlers read every value afresh at each step, because the lost
@@ -105,9 +106,8 @@ public:
     // One value for the whole run; there is exactly one main window per run.
     TPatrolDirection PatrolDirection = TPatrolDirection::Left;
 
-    // Waits for the player at the lost message, so it may end after it has returned; `Key`
-    // is read before that wait only.
-    Handling FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+    // Waits for the player at the lost message, so it may end after it has returned.
+    Handling FormKeyDown(TObject* Sender, Word Key, TShiftState Shift);
     void Timer1Timer(TObject* Sender);
     void Timer2Timer(TObject* Sender);
 

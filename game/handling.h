@@ -59,6 +59,13 @@ public:
 
     bool Done() const { return !run_ || run_.done(); }
 
+    // Goes on with a run that waits for the player, to its end or its next wait.
+    void Resume() {
+        if (!Done()) {
+            run_.resume();
+        }
+    }
+
     // Raises again what the ended run raised, if it raised anything.
     void RethrowIfRaised() const {
         if (run_ && run_.done() && run_.promise().raised) {

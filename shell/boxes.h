@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "game/form.h"
+#include "shell/rects.h"
 
 namespace mj {
 
@@ -21,6 +22,14 @@ struct Box {
     static constexpr std::string_view Button = "OK";
     friend bool operator==(const Box&, const Box&) = default;
 };
+
+// A box is at most half the screen's width, its text word-wrapped within that.
+constexpr int BoxWidthLimit(int screenWidth) { return screenWidth / 2; }
+// Where a box of this outer size stands: centred on the screen, not over the main window,
+// whatever a window manager would choose for it.
+constexpr TRect BoxPlacement(const TRect& screen, int outerWidth, int outerHeight) {
+    return CentredIn(screen, outerWidth, outerHeight);
+}
 
 // The lost message, titled with the application's title.
 Box LostBox(std::string_view title, std::string_view text);

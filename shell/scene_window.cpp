@@ -1,27 +1,15 @@
 #include "shell/scene_window.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <utility>
 
 #include "shell/density.h"
 #include "shell/key_filter.h"
+#include "shell/rects.h"
 
 namespace mj {
-namespace {
-
-// Edges in 64 bits: nothing bounds an element, its far edges may lie beyond an int.
-bool Meet(const TRect& a, const TRect& b) {
-    if (a.Width <= 0 || a.Height <= 0 || b.Width <= 0 || b.Height <= 0) {
-        return false;
-    }
-    const auto right = [](const TRect& r) { return static_cast<long long>(r.Left) + r.Width; };
-    const auto bottom = [](const TRect& r) { return static_cast<long long>(r.Top) + r.Height; };
-    return a.Left < right(b) && b.Left < right(a) && a.Top < bottom(b) && b.Top < bottom(a);
-}
-
-} // namespace
-
 SceneWindow::SceneWindow(const Layout& layout, WindowSystem& system, std::string title)
     : system_(system),
       title_(std::move(title)),
@@ -87,12 +75,25 @@ void SceneWindow::MakeGauges() {
     }
 }
 
-bool SceneWindow::KeyDown(Word key, TShiftState held) {
-    if (closed_ || boxShowing_ || !ReachesTheRules(key, held)) {
-        return false;
+KeyOutcome SceneWindow::KeyDown(Word key, TShiftState held) {
+    if (closed_) {
+        return KeyOutcome::LeftToSystem;
+    }
+    if (!boxes_.empty()) {
+        switch (KeyInBox(key, held)) {
+        case BoxKey::Dismisses:
+            return KeyOutcome::DismissesBox;
+        case BoxKey::StaysPut:
+            return KeyOutcome::KeptByBox;
+        case BoxKey::Ignored:
+            return KeyOutcome::LeftToSystem;
+        }
+    }
+    if (!ReachesTheRules(key, held)) {
+        return KeyOutcome::LeftToSystem;
     }
     Handle(form_->KeyDown(key, held));
-    return true;
+    return KeyOutcome::ToTheRules;
 }
 
 void SceneWindow::Tick(int id) {
@@ -108,7 +109,11 @@ void SceneWindow::Tick(int id) {
 }
 
 bool SceneWindow::CloseRequested() {
-    if (boxShowing_) {
+    if (closed_) {
+        return true;
+    }
+    if (!boxes_.empty()) {
+        system_.BringBoxForward();
         return false;
     }
     CloseMainWindow();
@@ -118,9 +123,11 @@ bool SceneWindow::CloseRequested() {
 void SceneWindow::Handle(Handling run) {
     if (run.Done()) {
         ReportEnded(run);
-    } else {
-        waitingRun_ = std::move(run);
+        return;
     }
+    // Only a key-down waits, and no key reaches the rules while the box it waits for shows.
+    assert(waiting_.Done() && "a second handler waits for the player");
+    waiting_ = std::move(run);
 }
 
 void SceneWindow::ReportEnded(const Handling& run) {
@@ -132,35 +139,45 @@ void SceneWindow::ReportEnded(const Handling& run) {
 }
 
 void SceneWindow::ShowErrorBox(const std::string& reason) {
-    boxShowing_ = true;
-    if (system_.ShowBox(ErrorBox(title_, reason))) {
-        boxShowing_ = false;
+    if (!closed_) {
+        ShowOnTop(ErrorBox(title_, reason), false);
     }
 }
 
-bool SceneWindow::ShowLostMessage(const std::string& text, co::coroutine_handle<> handler) {
-    boxShowing_ = true;
-    if (system_.ShowBox(LostBox(title_, text))) {
-        boxShowing_ = false;
-        return true;
+bool SceneWindow::ShowLostMessage(const std::string& text) {
+    // The rules never ask twice from one run; a window closed meanwhile has nobody to ask.
+    return closed_ || ShowOnTop(LostBox(title_, text), true);
+}
+
+// A box the system could not show is as good as dismissed: nobody could dismiss it, and the
+// handler that would wait for it goes on.
+bool SceneWindow::ShowOnTop(const Box& box, bool lost) {
+    boxes_.push_back(lost);
+    const std::size_t at = boxes_.size();
+    if (system_.ShowBox(box) == BoxShown::Showing) {
+        return false;
     }
-    waitingAt_ = handler;
-    return false;
+    // A modal loop dismisses the boxes shown from inside it before its own.
+    assert(boxes_.size() == at);
+    boxes_.resize(at - 1);
+    return true;
 }
 
 void SceneWindow::BoxDismissed() {
-    if (!boxShowing_) {
+    if (boxes_.empty()) {
         return;
     }
-    boxShowing_ = false;
-    // Not const: the experimental library's handle resumes only as a mutable one.
-    if (co::coroutine_handle<> at = std::exchange(waitingAt_, {})) {
-        at.resume();
-        Handle(std::exchange(waitingRun_, {}));
+    const bool lost = boxes_.back();
+    boxes_.pop_back();
+    if (lost) {
+        Handling run = std::exchange(waiting_, {});
+        run.Resume();
+        Handle(std::move(run));
     }
 }
 
 // The handler that closes the window still runs to its end; the program stops after it.
+// From here on the scene asks the system for nothing.
 void SceneWindow::CloseMainWindow() {
     if (!closed_) {
         closed_ = true;
@@ -169,6 +186,9 @@ void SceneWindow::CloseMainWindow() {
 }
 
 void SceneWindow::ElementChanged(const TElement& element, const TRect& before, const TRect& after) {
+    if (closed_) {
+        return;
+    }
     const bool moved = !(before == after);
     if (std::find(gauges_.begin(), gauges_.end(), &element) != gauges_.end()) {
         const auto& bar = static_cast<const TProgressBar&>(element);
@@ -187,6 +207,9 @@ void SceneWindow::ElementChanged(const TElement& element, const TRect& before, c
 }
 
 void SceneWindow::Paint(const TRect& dirty) const {
+    if (closed_) {
+        return;
+    }
     system_.FillWithFace(dirty);
     for (const TElement* e : form_->Controls()) {
         const TRect& bounds = e->BoundsRect();
@@ -213,6 +236,9 @@ int SceneWindow::Position(ScrollDirection direction) const {
 }
 
 void SceneWindow::ScrollTo(int x, int y) {
+    if (closed_) {
+        return;
+    }
     x = std::clamp(x, 0, bars_.Horizontal.Maximum());
     y = std::clamp(y, 0, bars_.Vertical.Maximum());
     const int dx = x - x_;
@@ -272,7 +298,7 @@ void SceneWindow::TurnWheel(ScrollDirection direction, int delta, unsigned lines
 }
 
 void SceneWindow::UpdateScrollBars() {
-    if (placingBars_) {
+    if (placingBars_ || closed_) {
         // Placing a bar may resize the client area from inside; the layout already
         // allowed for it.
         return;

@@ -22,6 +22,27 @@
 
 namespace mj {
 
+enum class ScrollDirection { Horizontal, Vertical };
+
+// What became of a box the window system was asked to show.
+enum class BoxShown { Dismissed, Showing, Failed };
+
+// What a key-down on the main window comes to; a back end carries it out. ToTheRules: the
+// rules have run for it. DismissesBox: the box on top is to be dismissed, as its button
+// would (the system then reports it gone as it reports any dismissal). KeptByBox: the box
+// takes it and nothing follows. LeftToSystem: whatever the system does with the key; the
+// game has none of it.
+enum class KeyOutcome { ToTheRules, DismissesBox, KeptByBox, LeftToSystem };
+
+// How a wheel's turn scrolls, on every window system. A turn that has a vertical part
+// scrolls vertically; Ctrl or Shift held makes it a page a notch; out of the box a desktop
+// scrolls three lines a notch.
+constexpr unsigned DefaultWheelLines = 3;
+constexpr ScrollDirection WheelDirection(int dx, int dy) {
+    return dx != 0 && dy == 0 ? ScrollDirection::Horizontal : ScrollDirection::Vertical;
+}
+constexpr bool WheelPageWise(TShiftState held) { return held.Shift || held.Ctrl; }
+
 struct Extent {
     int Width = 0;
     int Height = 0;
@@ -70,10 +91,14 @@ public:
     // The content scrolled to x, y: the bars' boxes follow.
     virtual void ShowScrollPosition(int x, int y) = 0;
 
-    // Shows the box. A system that waits in a modal loop, the ticks going on, returns true
-    // once the player has dismissed it; one that must return to its event loop meanwhile
-    // returns false and calls SceneWindow::BoxDismissed when the player has.
-    virtual bool ShowBox(const Box& box) = 0;
+    // Shows the box over whatever shows. A system that waits in a modal loop, the ticks
+    // going on, returns Dismissed once the player has dismissed it; one that must return to
+    // its event loop meanwhile returns Showing and calls SceneWindow::BoxDismissed when the
+    // player has dismissed the box on top. Failed when it could not show it at all.
+    virtual BoxShown ShowBox(const Box& box) = 0;
+    // The box on top comes to the front and takes the focus, as the system does when the
+    // player reaches for a window under it.
+    virtual void BringBoxForward() = 0;
     // The main window goes; the program ends once the event in hand has been handled.
     virtual void Close() = 0;
 
@@ -81,7 +106,6 @@ protected:
     ~WindowSystem() = default;
 };
 
-enum class ScrollDirection { Horizontal, Vertical };
 
 // The game's main window as every window system shows it: it owns the scene, sizes it to
 // its pictures, its text and the screen's density, turns element changes into areas to
@@ -108,17 +132,21 @@ public:
     const TForm1& Form() const { return *form_; }
 
     // A key-down on the main window, as a Windows virtual-key code. Tab alone or with
-    // Shift is the focus's, keys under a box are the box's, and a closed window takes none:
-    // those never reach the rules. Whether the rules ran for it.
-    bool KeyDown(Word key, TShiftState held);
-    // A tick of the system's timer `id`; one of a timer stopped meanwhile is dropped.
+    // Shift is the focus's, keys under a box are the box's (KeyInBox), and a closed window
+    // takes none: those never reach the rules.
+    KeyOutcome KeyDown(Word key, TShiftState held);
+    // A tick of the system's timer `id`; one of a timer stopped meanwhile is dropped, and
+    // a closed window takes none.
     void Tick(int id);
-    // The player asks the window to close: its frame's close box, its system menu, Alt+F4.
-    // While a box shows nothing closes: false, and the system brings its box forward.
+    // The player asks the window to close: its frame's close box, its system menu, Alt+F4,
+    // a task bar's entry. Whether the window closes (or has closed): while a box shows
+    // nothing closes, and the system brings the box forward.
     bool CloseRequested();
-    // The box ShowBox left showing has been dismissed: a handler waiting for it goes on.
+    // The box on top, which ShowBox left showing, has been dismissed: a handler waiting
+    // for it goes on. Nothing when no box shows.
     void BoxDismissed();
-    bool BoxShowing() const { return boxShowing_; }
+    // How many boxes show: an error box may come over the lost message.
+    int BoxesShowing() const { return static_cast<int>(boxes_.size()); }
     bool Closed() const { return closed_; }
     const std::string& Title() const { return title_; }
 
@@ -147,7 +175,7 @@ public:
     void UpdateScrollBars();
 
     // WindowPort
-    bool ShowLostMessage(const std::string& text, co::coroutine_handle<> handler) override;
+    bool ShowLostMessage(const std::string& text) override;
     void CloseMainWindow() override;
 
     // ElementObserver
@@ -159,6 +187,8 @@ private:
     void Handle(Handling run);
     void ReportEnded(const Handling& run);
     void ShowErrorBox(const std::string& reason);
+    // Shows the box; whether it is gone already.
+    bool ShowOnTop(const Box& box, bool lost);
     void SizePicturesToTheirPictures();
     void FitToScreenDensity(const FormSpec& form);
     void SizeLabelsToTheirText();
@@ -171,10 +201,11 @@ private:
     // Outlives the scene, whose timers give their system timers back as they go.
     TimerTable timers_;
     std::unique_ptr<TForm1> form_;
-    // The key-down waiting at the lost message, and where it goes on.
-    Handling waitingRun_;
-    co::coroutine_handle<> waitingAt_;
-    bool boxShowing_ = false;
+    // The boxes that show, bottom to top: whether each is the lost message.
+    std::vector<bool> boxes_;
+    // The key-down's run that waits at the lost message, its one owner: resumed once it is
+    // dismissed, or destroyed with the window, before the scene it acts on.
+    Handling waiting_;
     bool closed_ = false;
     std::map<const TElement*, Extent> pictures_;
     std::vector<const TProgressBar*> gauges_;

@@ -8,8 +8,8 @@ bool TimerTable::Acquire(TTimer& timer) {
     if (limit_ != NoTimerLimit && static_cast<int>(byId_.size()) >= limit_) {
         return false;
     }
-    const int id = system_.StartTimer(timer.Interval());
-    if (id == 0) {
+    const int id = ++lastId_;
+    if (!system_.StartTimer(id, timer.Interval())) {
         return false;
     }
     byId_[id] = &timer;

@@ -11,8 +11,10 @@ namespace mj {
 // hidden or under a box.
 class SystemTimers {
 public:
-    // A running timer's id, never 0; 0 when the system has no timer left to give.
-    virtual int StartTimer(int milliseconds) = 0;
+    // Starts a timer whose ticks come back with `id`, which the table gives: never 0 and
+    // never given twice in a run, so a tick still on its way for a timer stopped meanwhile
+    // finds no timer. False when the system has no timer left to give.
+    virtual bool StartTimer(int id, int milliseconds) = 0;
     virtual void StopTimer(int id) = 0;
 
 protected:
@@ -25,7 +27,8 @@ int SystemTimerLimit();
 constexpr int NoTimerLimit = -1;
 
 // Which of the scene's timers each running system timer serves. The system hands its ticks
-// in by id; a tick of a timer given back meanwhile finds none.
+// in by the id the table gave; a tick of a timer given back meanwhile finds none, the id
+// being never given again.
 class TimerTable final : public TimerPort {
 public:
     explicit TimerTable(SystemTimers& system, int limit = SystemTimerLimit())
@@ -45,6 +48,7 @@ private:
     SystemTimers& system_;
     int limit_;
     std::map<int, TTimer*> byId_;
+    int lastId_ = 0;
 };
 
 } // namespace mj

@@ -31,18 +31,16 @@ inline Layout StartLayout() {
 }
 
 // A window that waits for the player in a modal loop (`whileLost` is what that loop does),
-// or, when `returnsToLoop`, one that returns to its event loop and resumes the handler on
-// Dismiss().
+// or, when `returnsToLoop`, one that returns to its event loop: the handler then waits until
+// whoever holds its run resumes it (Scene::Dismiss).
 struct FakeWindow final : WindowPort {
     std::vector<std::string> events;
     std::function<void()> whileLost;
     bool returnsToLoop = false;
-    mj::co::coroutine_handle<> waiting;
 
-    bool ShowLostMessage(const std::string& text, mj::co::coroutine_handle<> handler) override {
+    bool ShowLostMessage(const std::string& text) override {
         events.push_back("lost:" + text);
         if (returnsToLoop) {
-            waiting = handler;
             return false;
         }
         if (whileLost) {
@@ -52,10 +50,6 @@ struct FakeWindow final : WindowPort {
         return true;
     }
     void CloseMainWindow() override { events.push_back("closed"); }
-    void Dismiss() {
-        events.push_back("dismissed");
-        std::exchange(waiting, {}).resume();
-    }
 };
 
 struct FakeTimers final : TimerPort {
@@ -86,6 +80,11 @@ struct Scene {
         } else {
             waiting = std::move(run);
         }
+    }
+    // The player dismisses the lost message the handler waits at.
+    void Dismiss() {
+        window.events.push_back("dismissed");
+        waiting.Resume();
     }
     void Ticks2(int n) {
         for (int i = 0; i < n; ++i) {

@@ -183,7 +183,7 @@ TEST(Lost, TheHandlerGoesOnWhenTheMessageIsDismissedLater) {
     EXPECT_EQ(s.window.events, (std::vector<std::string>{"lost:-------------Verloren-----------"}));
     EXPECT_EQ(s.form.Image4.Left(), 130); // no reset before the message is dismissed
     s.Ticks2(18);                         // 130 -> 40 in the event loop meanwhile
-    s.window.Dismiss();
+    s.Dismiss();
     EXPECT_TRUE(s.waiting.Done());
     EXPECT_EQ(s.window.events, (std::vector<std::string>{"lost:-------------Verloren-----------",
                                                          "dismissed", "closed"}));

@@ -19,6 +19,7 @@
 namespace {
 
 using mj::Extent;
+using mj::KeyOutcome;
 using mj::SceneWindow;
 using mj::ScrollDirection;
 using mj::TRect;
@@ -102,32 +103,36 @@ public:
     // A desktop's box waits in its modal loop (`whileBox` is what the loop does meanwhile);
     // when `boxReturnsToLoop`, the box stays up until the test dismisses it, as a page's.
     bool boxReturnsToLoop = false;
+    bool boxFails = false;
     std::function<void()> whileBox;
-    bool ShowBox(const mj::Box& box) override {
+    mj::BoxShown ShowBox(const mj::Box& box) override {
         calls.push_back(std::string(box.Symbol == mj::Box::Icon::Error ? "error " : "lost ") +
                         box.Title + ": " + box.Text);
+        if (boxFails) {
+            return mj::BoxShown::Failed;
+        }
         if (boxReturnsToLoop) {
-            return false;
+            return mj::BoxShown::Showing;
         }
         if (whileBox) {
             whileBox();
         }
-        return true;
+        return mj::BoxShown::Dismissed;
     }
+    void BringBoxForward() override { calls.push_back("box forward"); }
     void Close() override { calls.push_back("close"); }
 
-    // The system's timers: ids from 1 on, each started one running; none once `timersLeft`
-    // is used up.
+    // The system's timers, by the table's ids; none once `timersLeft` is used up.
     int timersLeft = 100;
-    int nextId = 1;
     std::map<int, int> running; // id -> interval
-    int StartTimer(int milliseconds) override {
+    bool StartTimer(int id, int milliseconds) override {
         if (timersLeft == 0) {
-            return 0;
+            return false;
         }
+        EXPECT_EQ(running.count(id), 0u) << "timer " << id << " started twice";
         --timersLeft;
-        running[nextId] = milliseconds;
-        return nextId++;
+        running[id] = milliseconds;
+        return true;
     }
     void StopTimer(int id) override {
         EXPECT_EQ(running.erase(id), 1u) << "stopped timer " << id << " twice or never started";
@@ -389,13 +394,13 @@ TEST(SceneWindow, HandlersErrorsBecomeTheErrorBoxAndPlayGoesOn) {
     mj::TForm1& f = w.Form();
     w.system.Take();
     w.system.timersLeft = 0;
-    EXPECT_TRUE(w.scene->KeyDown(mj::vk::Space, {})); // fire
+    EXPECT_EQ(w.scene->KeyDown(mj::vk::Space, {}), KeyOutcome::ToTheRules); // fire
     EXPECT_EQ(w.system.calls.back(), "error monsterjagd: Nicht genügend Timer verfügbar.");
     EXPECT_TRUE(f.Timer1.Stuck());
     EXPECT_EQ(f.Image3.Width(), 13); // the handler ended before widening the beam
-    EXPECT_FALSE(w.scene->BoxShowing());
+    EXPECT_EQ(w.scene->BoxesShowing(), 0);
     w.system.Take();
-    EXPECT_TRUE(w.scene->KeyDown(mj::vk::Right, {}));
+    EXPECT_EQ(w.scene->KeyDown(mj::vk::Right, {}), KeyOutcome::ToTheRules);
     EXPECT_EQ(f.Image2.Left(), 20);
     for (const std::string& call : w.system.calls) {
         EXPECT_EQ(call.rfind("error", 0), std::string::npos) << call;
@@ -412,10 +417,37 @@ TEST(SceneWindow, TabAloneOrWithShiftIsTheFocusesAndNeverReachesTheRules) {
         Window w;
         SCOPED_TRACE(testing::Message() << "shift " << c.held.Shift << " ctrl " << c.held.Ctrl
                                         << " alt " << c.held.Alt);
-        EXPECT_EQ(w.scene->KeyDown(mj::vk::Tab, c.held), c.reaches);
+        EXPECT_EQ(w.scene->KeyDown(mj::vk::Tab, c.held),
+                  c.reaches ? KeyOutcome::ToTheRules : KeyOutcome::LeftToSystem);
         // Every key that reaches the rules pins the beam to the muzzle.
         EXPECT_EQ(w.Form().Image3.Left(), c.reaches ? 80 : 67);
     }
+}
+
+// Under a box every key is the box's to judge, and none reaches the rules.
+TEST(SceneWindow, UnderABoxAKeyComesToWhatTheBoxMakesOfIt) {
+    struct Case {
+        mj::Word key;
+        mj::TShiftState held;
+        KeyOutcome outcome;
+    };
+    Window w;
+    w.system.boxReturnsToLoop = true;
+    w.system.timersLeft = 0;
+    w.scene->KeyDown(mj::vk::Space, {}); // the error box
+    ASSERT_EQ(w.scene->BoxesShowing(), 1);
+    for (const Case c : {Case{mj::vk::Return, {}, KeyOutcome::DismissesBox},
+                         Case{mj::vk::Escape, {}, KeyOutcome::DismissesBox},
+                         Case{mj::vk::Space, {true, false, false}, KeyOutcome::DismissesBox},
+                         Case{mj::vk::Return, {false, true, false}, KeyOutcome::KeptByBox},
+                         Case{mj::vk::Tab, {}, KeyOutcome::KeptByBox},
+                         Case{mj::vk::Space, {false, false, true}, KeyOutcome::LeftToSystem},
+                         Case{mj::vk::Right, {}, KeyOutcome::LeftToSystem}}) {
+        SCOPED_TRACE(testing::Message() << "key " << c.key);
+        EXPECT_EQ(w.scene->KeyDown(c.key, c.held), c.outcome);
+    }
+    EXPECT_EQ(w.Form().Image2.Left(), 10);
+    EXPECT_EQ(w.scene->BoxesShowing(), 1); // the system dismisses it, and says so
 }
 
 // A desktop waits for the player in its modal loop: the ticks go on under the box, and the
@@ -424,61 +456,72 @@ TEST(SceneWindow, TheLostBoxWaitsInAModalLoopWithTheTicksGoingOn) {
     Window w;
     w.OneKeyFromLosing();
     int monsterUnderTheBox = 0;
-    bool keyReachedUnderTheBox = true;
+    KeyOutcome keyUnderTheBox = KeyOutcome::ToTheRules;
+    bool closedUnderTheBox = true;
     w.system.whileBox = [&] {
-        EXPECT_TRUE(w.scene->BoxShowing());
+        EXPECT_EQ(w.scene->BoxesShowing(), 1);
         w.Patrol(2);
         monsterUnderTheBox = w.Form().Image4.Left();
-        keyReachedUnderTheBox = w.scene->KeyDown(mj::vk::Right, {});
-        EXPECT_FALSE(w.scene->CloseRequested());
+        keyUnderTheBox = w.scene->KeyDown(mj::vk::Right, {});
+        closedUnderTheBox = w.scene->CloseRequested();
     };
-    EXPECT_TRUE(w.scene->KeyDown('A', {}));
+    EXPECT_EQ(w.scene->KeyDown('A', {}), KeyOutcome::ToTheRules);
     EXPECT_EQ(monsterUnderTheBox, 190);
-    EXPECT_FALSE(keyReachedUnderTheBox);
+    EXPECT_EQ(keyUnderTheBox, KeyOutcome::LeftToSystem);
+    EXPECT_FALSE(closedUnderTheBox);
     const std::vector<std::string> calls = w.system.Take();
     const auto box =
         std::find(calls.begin(), calls.end(), "lost monsterjagd: -------------Verloren-----------");
     ASSERT_NE(box, calls.end());
-    EXPECT_NE(std::find(box, calls.end(), "close"), calls.end());
+    const auto forward = std::find(box, calls.end(), "box forward");
+    ASSERT_NE(forward, calls.end());
+    EXPECT_NE(std::find(forward, calls.end(), "close"), calls.end());
     EXPECT_TRUE(w.scene->Closed());
-    EXPECT_FALSE(w.scene->BoxShowing());
+    EXPECT_EQ(w.scene->BoxesShowing(), 0);
 }
 
 // A page returns to its event loop under the box; the key-down goes on from the box when
 // the player dismisses it. Meanwhile the ticks go on, keys and close requests are the box's,
-// and after the window has closed nothing reaches the rules any more.
+// and after the window has closed nothing reaches the rules any more, and the scene asks the
+// system for nothing.
 TEST(SceneWindow, TheLostBoxLeftToTheEventLoopResumesTheKeyDownWhenDismissed) {
     Window w;
     w.system.boxReturnsToLoop = true;
     w.OneKeyFromLosing();
-    EXPECT_TRUE(w.scene->KeyDown('A', {}));
-    EXPECT_TRUE(w.scene->BoxShowing());
+    EXPECT_EQ(w.scene->KeyDown('A', {}), KeyOutcome::ToTheRules);
+    EXPECT_EQ(w.scene->BoxesShowing(), 1);
     EXPECT_EQ(w.system.Take().back(), "lost monsterjagd: -------------Verloren-----------");
 
     w.Patrol(2);
     EXPECT_EQ(w.Form().Image4.Left(), 190);
-    EXPECT_FALSE(w.scene->KeyDown(mj::vk::Right, {}));
+    w.system.Take();
+    // Another key that would lose again: it must not start a second wait.
+    EXPECT_EQ(w.scene->KeyDown('A', {}), KeyOutcome::LeftToSystem);
+    EXPECT_EQ(w.scene->KeyDown(mj::vk::Right, {}), KeyOutcome::LeftToSystem);
     EXPECT_EQ(w.Form().Image2.Left(), 146);
     EXPECT_FALSE(w.scene->CloseRequested());
     EXPECT_FALSE(w.scene->Closed());
-    for (const std::string& call : w.system.calls) {
-        EXPECT_NE(call, "close");
-    }
+    EXPECT_EQ(w.system.Take(), std::vector<std::string>{"box forward"});
 
-    w.system.Take();
     w.scene->BoxDismissed();
-    EXPECT_FALSE(w.scene->BoxShowing());
+    EXPECT_EQ(w.scene->BoxesShowing(), 0);
     EXPECT_TRUE(w.scene->Closed());
-    EXPECT_EQ(w.system.Take().front(), "close");
     // Then the steps after the message: the beam's tip 216 lies in the zone 200..270 of the
-    // monster where the ticks left it, so it is sent back to 700.
+    // monster where the ticks left it, so it is sent back to 700, unpainted: the window has
+    // gone.
+    EXPECT_EQ(w.system.Take(), std::vector<std::string>{"close"});
     EXPECT_EQ(w.Form().Image4.Left(), 700);
 
-    // Keys and ticks that the system still hands in before it stops find a closed window.
-    EXPECT_FALSE(w.scene->KeyDown(mj::vk::Right, {}));
+    // What the system still hands in before it stops finds a closed window.
+    EXPECT_EQ(w.scene->KeyDown(mj::vk::Right, {}), KeyOutcome::LeftToSystem);
     w.Patrol(1);
     EXPECT_EQ(w.Form().Image4.Left(), 700);
     w.scene->BoxDismissed(); // a late dismissal resumes nothing twice
+    EXPECT_TRUE(w.scene->CloseRequested());
+    w.scene->ScrollTo(100, 100);
+    w.scene->UpdateScrollBars();
+    w.scene->TurnWheel(ScrollDirection::Vertical, 120, 3, false);
+    w.scene->Paint({0, 0, 400, 300});
     EXPECT_TRUE(w.system.calls.empty());
 }
 
@@ -486,13 +529,104 @@ TEST(SceneWindow, TheErrorBoxLeftToTheEventLoopHoldsTheKeysUntilDismissed) {
     Window w;
     w.system.boxReturnsToLoop = true;
     w.system.timersLeft = 0;
-    EXPECT_TRUE(w.scene->KeyDown(mj::vk::Space, {}));
-    EXPECT_TRUE(w.scene->BoxShowing());
-    EXPECT_FALSE(w.scene->KeyDown(mj::vk::Right, {}));
+    EXPECT_EQ(w.scene->KeyDown(mj::vk::Space, {}), KeyOutcome::ToTheRules);
+    EXPECT_EQ(w.scene->BoxesShowing(), 1);
+    EXPECT_EQ(w.scene->KeyDown(mj::vk::Right, {}), KeyOutcome::LeftToSystem);
     w.scene->BoxDismissed();
-    EXPECT_TRUE(w.scene->KeyDown(mj::vk::Right, {}));
+    EXPECT_EQ(w.scene->KeyDown(mj::vk::Right, {}), KeyOutcome::ToTheRules);
     EXPECT_EQ(w.Form().Image2.Left(), 20);
     EXPECT_FALSE(w.scene->Closed());
+}
+
+// A tick whose handler raises while the lost message shows brings the error box over it.
+// Dismissing the error box leaves the lost message showing: the keys and the close are still
+// held back, and the lost message still ends the game when it goes.
+TEST(SceneWindow, AnErrorBoxOverTheWaitingLostMessageHoldsEverythingBackUntilBothAreGone) {
+    for (const bool returnsToLoop : {true, false}) {
+        SCOPED_TRACE(returnsToLoop ? "returns to its loop" : "modal");
+        Window w;
+        w.system.boxReturnsToLoop = returnsToLoop;
+        w.OneKeyFromLosing();
+        w.Form().Timer2.OnTimer = [] { throw mj::ELayoutError("the patrol lost its way"); };
+        std::vector<KeyOutcome> keys;
+        std::vector<bool> closes;
+        const auto underTheLostMessage = [&] {
+            w.Patrol(1); // the error box
+            EXPECT_EQ(w.scene->BoxesShowing(), returnsToLoop ? 2 : 1);
+            if (returnsToLoop) {
+                w.scene->BoxDismissed();
+            }
+            EXPECT_EQ(w.scene->BoxesShowing(), 1);
+            keys.push_back(w.scene->KeyDown('A', {}));
+            keys.push_back(w.scene->KeyDown(mj::vk::Right, {}));
+            closes.push_back(w.scene->CloseRequested());
+        };
+        if (!returnsToLoop) {
+            w.system.whileBox = [&] {
+                // Once: the error box's own modal loop does nothing.
+                w.system.whileBox = {};
+                underTheLostMessage();
+            };
+        }
+        EXPECT_EQ(w.scene->KeyDown('A', {}), KeyOutcome::ToTheRules);
+        if (returnsToLoop) {
+            underTheLostMessage();
+            EXPECT_FALSE(w.scene->Closed());
+            w.scene->BoxDismissed();
+        }
+        EXPECT_EQ(keys, (std::vector<KeyOutcome>{KeyOutcome::LeftToSystem, KeyOutcome::LeftToSystem}));
+        EXPECT_EQ(closes, std::vector<bool>{false});
+        EXPECT_EQ(w.Form().Image2.Left(), 146);
+        EXPECT_TRUE(w.scene->Closed());
+        EXPECT_EQ(w.scene->BoxesShowing(), 0);
+        const std::vector<std::string> calls = w.system.Take();
+        EXPECT_NE(std::find(calls.begin(), calls.end(),
+                            "error monsterjagd: the patrol lost its way."),
+                  calls.end());
+        EXPECT_EQ(calls.back(), "close");
+    }
+}
+
+// The key as the window's key-down event hands it to its handler.
+template <class>
+struct KeyParameter;
+template <class Run, class Sender, class Key, class Held>
+struct KeyParameter<std::function<Run(Sender, Key, Held)>> {
+    using Type = Key;
+};
+
+// The run that waits is the window's alone: the window may go while it waits, the frame
+// going with it, and the run holds its own key, the call that started it having returned.
+TEST(SceneWindow, AWaitingHandlerHoldsItsOwnKeyAndGoesWithTheWindow) {
+    Window w;
+    w.system.boxReturnsToLoop = true;
+    std::vector<mj::Word> seen;
+    w.Form().OnKeyDown = [&seen, &w](mj::TObject*, KeyParameter<mj::TKeyEvent>::Type key,
+                                     mj::TShiftState) -> mj::Handling {
+        co_await mj::LostMessageDismissed{*w.scene, "wait"};
+        seen.push_back(key);
+    };
+    EXPECT_EQ(w.scene->KeyDown(mj::vk::Down, {}), KeyOutcome::ToTheRules);
+    // Calls that reuse the stack the key-down's call left.
+    w.Patrol(3);
+    w.scene->ScrollTo(5, 5);
+    w.scene->BoxDismissed();
+    EXPECT_EQ(seen, std::vector<mj::Word>{mj::vk::Down});
+
+    EXPECT_EQ(w.scene->KeyDown(mj::vk::Up, {}), KeyOutcome::ToTheRules);
+    EXPECT_EQ(w.scene->BoxesShowing(), 1);
+    w.scene.reset(); // under AddressSanitizer: nothing leaks, nothing freed is touched
+    EXPECT_EQ(seen.size(), 1u);
+}
+
+// A box that cannot show is as good as dismissed: nobody could dismiss it.
+TEST(SceneWindow, ABoxThatCannotShowHoldsNothingBack) {
+    Window w;
+    w.system.boxFails = true;
+    w.OneKeyFromLosing();
+    EXPECT_EQ(w.scene->KeyDown('A', {}), KeyOutcome::ToTheRules);
+    EXPECT_EQ(w.scene->BoxesShowing(), 0);
+    EXPECT_TRUE(w.scene->Closed());
 }
 
 TEST(SceneWindow, ACloseRequestWithNoBoxShowingClosesAtOnce) {
@@ -501,7 +635,9 @@ TEST(SceneWindow, ACloseRequestWithNoBoxShowingClosesAtOnce) {
     EXPECT_TRUE(w.scene->CloseRequested());
     EXPECT_TRUE(w.scene->Closed());
     EXPECT_EQ(w.system.Take(), std::vector<std::string>{"close"});
-    EXPECT_FALSE(w.scene->KeyDown(mj::vk::Right, {}));
+    EXPECT_EQ(w.scene->KeyDown(mj::vk::Right, {}), KeyOutcome::LeftToSystem);
+    EXPECT_TRUE(w.scene->CloseRequested()); // closed it stays, and closes nothing twice
+    EXPECT_TRUE(w.system.calls.empty());
 }
 
 // Each system timer's ticks reach the scene's timer it serves, and no other; a tick of a
@@ -546,6 +682,7 @@ TEST(TimerTable, RefusesPastItsLimitAndGivesEveryTimerBack) {
         EXPECT_EQ(table.Find(1), nullptr);
         EXPECT_TRUE(table.Acquire(b));
         EXPECT_EQ(table.Find(system.IdOf(200)), &b);
+        EXPECT_NE(system.IdOf(200), 1); // never the id of a timer stopped before
     }
     mj::TimerTable unlimited(system, mj::NoTimerLimit);
     system.timersLeft = 0;

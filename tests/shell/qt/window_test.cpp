@@ -54,7 +54,7 @@ struct KeyLog {
 // Records what reaches the rules, then lets the rules run as wired.
 void Spy(MainWindow& w, KeyLog& log) {
     TKeyEvent rules = w.Form().OnKeyDown;
-    w.Form().OnKeyDown = [&log, rules](TObject* sender, Word& key, TShiftState shift) {
+    w.Form().OnKeyDown = [&log, rules](TObject* sender, Word key, TShiftState shift) {
         log.codes.push_back(key);
         log.shifts.push_back(shift);
         return rules(sender, key, shift);
