@@ -21,8 +21,9 @@ void TimersThatRunOut::StopTimer(int id) {
 }
 
 int TimersThatRunOut::IdOf(int interval) const {
-    const auto it = std::find_if(running_.begin(), running_.end(),
-                                 [interval](const auto& entry) { return entry.second == interval; });
+    const auto it = std::find_if(running_.begin(), running_.end(), [interval](const auto& entry) {
+        return entry.second == interval;
+    });
     return it != running_.end() ? it->first : 0;
 }
 

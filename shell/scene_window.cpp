@@ -10,8 +10,7 @@
 #include "shell/rects.h"
 
 namespace mj {
-SceneWindow::SceneWindow(const Layout& layout, WindowSystem& system, std::string title,
-                         TabKey tab)
+SceneWindow::SceneWindow(const Layout& layout, WindowSystem& system, std::string title, TabKey tab)
     : system_(system),
       title_(std::move(title)),
       tab_(tab),

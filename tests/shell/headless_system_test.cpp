@@ -71,9 +71,10 @@ TEST(TimersThatRunOut, TellWhatNoWindowSystemWouldTake) {
     timers.StopTimer(2);
     timers.StopTimer(1);
     timers.StopTimer(1);
-    EXPECT_EQ(timers.Misuses(), (std::vector<std::string>{"timer 1 started while it runs",
-                                                          "timer 2 stopped while it does not run",
-                                                          "timer 1 stopped while it does not run"}));
+    EXPECT_EQ(timers.Misuses(),
+              (std::vector<std::string>{"timer 1 started while it runs",
+                                        "timer 2 stopped while it does not run",
+                                        "timer 1 stopped while it does not run"}));
 }
 
 // Over the headless system the scene is the layout as stored, element by element.

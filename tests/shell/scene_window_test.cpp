@@ -130,9 +130,7 @@ public:
     }
     void StopTimer(int id) override { timers.StopTimer(id); }
     int IdOf(int interval) const { return timers.IdOf(interval); }
-    ~FakeSystem() {
-        EXPECT_EQ(timers.Misuses(), std::vector<std::string>{});
-    }
+    ~FakeSystem() { EXPECT_EQ(timers.Misuses(), std::vector<std::string>{}); }
 };
 
 // A window as a window system opens it: the scene made and sized, the bars placed once the

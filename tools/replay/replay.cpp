@@ -114,9 +114,7 @@ std::optional<Command> Parse(const std::vector<std::string>& w) {
 // until the script dismisses it (or ends).
 class Replay final : public mj::HeadlessSystem {
 public:
-    explicit Replay(std::istream& in)
-        : HeadlessSystem(mj::LoadStoredLayout()),
-          in_(in) {}
+    explicit Replay(std::istream& in) : HeadlessSystem(mj::LoadStoredLayout()), in_(in) {}
 
     int Run() {
         // No focus to move in a window without controls: Tab goes to the rules as well.
