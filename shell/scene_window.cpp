@@ -10,9 +10,10 @@
 #include "shell/rects.h"
 
 namespace mj {
-SceneWindow::SceneWindow(const Layout& layout, WindowSystem& system, std::string title)
+SceneWindow::SceneWindow(const Layout& layout, WindowSystem& system, std::string title, TabKey tab)
     : system_(system),
       title_(std::move(title)),
+      tab_(tab),
       timers_(system),
       form_(std::make_unique<TForm1>(layout, *this, timers_)) {
     // Labels measure their text in the font the density gives; the density's scaling
@@ -89,7 +90,7 @@ KeyOutcome SceneWindow::KeyDown(Word key, TShiftState held) {
             return KeyOutcome::LeftToSystem;
         }
     }
-    if (!ReachesTheRules(key, held)) {
+    if (tab_ == TabKey::MovesTheFocus && !ReachesTheRules(key, held)) {
         return KeyOutcome::LeftToSystem;
     }
     Handle(form_->KeyDown(key, held));

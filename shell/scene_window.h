@@ -34,6 +34,11 @@ enum class BoxShown { Dismissed, Showing, Failed };
 // game has none of it.
 enum class KeyOutcome { ToTheRules, DismissesBox, KeptByBox, LeftToSystem };
 
+// What Tab alone or with Shift does on the window: on a desktop it moves the focus between
+// the window's controls and never reaches the rules; a window with no focus to move (a
+// headless one, driven by a script) hands it on like any other key.
+enum class TabKey { MovesTheFocus, ReachesTheRules };
+
 // How a wheel's turn scrolls, on every window system. A turn that has a vertical part
 // scrolls vertically; Ctrl or Shift held makes it a page a notch; out of the box a desktop
 // scrolls three lines a notch.
@@ -123,7 +128,8 @@ public:
     // Makes the scene and sizes it; `title` is the application's, which the boxes carry.
     // The window system puts its window where it belongs, then calls UpdateScrollBars
     // once, as it does whenever its size changes.
-    SceneWindow(const Layout& layout, WindowSystem& system, std::string title);
+    SceneWindow(const Layout& layout, WindowSystem& system, std::string title,
+                TabKey tab = TabKey::MovesTheFocus);
     ~SceneWindow();
     SceneWindow(const SceneWindow&) = delete;
     SceneWindow& operator=(const SceneWindow&) = delete;
@@ -132,12 +138,15 @@ public:
     const TForm1& Form() const { return *form_; }
 
     // A key-down on the main window, as a Windows virtual-key code. Tab alone or with
-    // Shift is the focus's, keys under a box are the box's (KeyInBox), and a closed window
-    // takes none: those never reach the rules.
+    // Shift is the focus's (unless TabKey says otherwise), keys under a box are the box's
+    // (KeyInBox), and a closed window takes none: those never reach the rules.
     KeyOutcome KeyDown(Word key, TShiftState held);
     // A tick of the system's timer `id`; one of a timer stopped meanwhile is dropped, and
     // a closed window takes none.
     void Tick(int id);
+    // The id of the system timer that serves the scene's timer; 0 while it holds none. A
+    // system that ticks a timer by its name, as a script does, ticks this id.
+    int TimerId(const TTimer& timer) const { return timers_.IdOf(timer); }
     // The player asks the window to close: its frame's close box, its system menu, Alt+F4,
     // a task bar's entry. Whether the window closes (or has closed): while a box shows
     // nothing closes, and the system brings the box forward.
@@ -198,6 +207,7 @@ private:
 
     WindowSystem& system_;
     std::string title_;
+    TabKey tab_;
     // Outlives the scene, whose timers give their system timers back as they go.
     TimerTable timers_;
     std::unique_ptr<TForm1> form_;

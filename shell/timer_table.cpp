@@ -17,11 +17,8 @@ bool TimerTable::Acquire(TTimer& timer) {
 }
 
 void TimerTable::Release(TTimer& timer) {
-    const auto it = std::find_if(byId_.begin(), byId_.end(),
-                                 [&timer](const auto& entry) { return entry.second == &timer; });
-    if (it != byId_.end()) {
-        const int id = it->first;
-        byId_.erase(it);
+    if (const int id = IdOf(timer); id != 0) {
+        byId_.erase(id);
         system_.StopTimer(id);
     }
 }
@@ -29,6 +26,12 @@ void TimerTable::Release(TTimer& timer) {
 TTimer* TimerTable::Find(int id) const {
     const auto it = byId_.find(id);
     return it != byId_.end() ? it->second : nullptr;
+}
+
+int TimerTable::IdOf(const TTimer& timer) const {
+    const auto it = std::find_if(byId_.begin(), byId_.end(),
+                                 [&timer](const auto& entry) { return entry.second == &timer; });
+    return it != byId_.end() ? it->first : 0;
 }
 
 } // namespace mj

@@ -43,6 +43,8 @@ public:
 
     // The scene's timer that the system's timer `id` serves, or nullptr.
     TTimer* Find(int id) const;
+    // The id of the system timer that serves `timer`, or 0.
+    int IdOf(const TTimer& timer) const;
 
 private:
     SystemTimers& system_;

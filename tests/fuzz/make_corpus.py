@@ -5,7 +5,10 @@ starting from (patrol stopped at 40, every life lost, no timer left, scrolled fa
 Each game is written once as steps; every step yields both its bytes in scene_fuzz's
 encoding and the same step as a replay line, and the replay lines go through the model of
 the rules, so a seed that no longer reaches what its name says fails here, not silently in
-the fuzzer.
+the fuzzer. Where the two differ, a game's steps keep to what both do alike: under the lost
+message only keys the box ignores (the fuzzer's box takes Enter, Esc and the space bar as
+its button; the replay drops every key), and the fuzzer's error box, which stays until a
+step dismisses it, dismissed at once, as the replay reads it.
 
     PYTHONPATH=tests/harness python3 tests/fuzz/make_corpus.py [OUTDIR]
 
@@ -84,6 +87,10 @@ def dismiss():
     return bytes([14]), ["dismiss"]
 
 
+def dismiss_error():
+    return bytes([14]), []  # the replay's error box is gone as it shows
+
+
 # Each game: its steps, and what the model's transcript must show for it to be that game.
 GAMES = {
     # 80 ticks bring the monster to 40; a shot from the start misses there and stops it.
@@ -95,7 +102,7 @@ GAMES = {
     # A shrunk beam lags the figure's front: stand in reach without hitting, lose every
     # life, let the event loop go on under the message, then dismiss it.
     "lose_all_lives": ([key(32), tick1(), tick2(1), keys(39, 36), keys(0, 3), tick2(10),
-                        scroll(5, -3), key(32), dismiss()],
+                        scroll(5, -3), key(39), dismiss()],
                        lambda out: "lost" in out and out[-2] == "closed"),
     # The same, with the input ending while the message shows.
     "lost_then_end": ([key(32), tick1(), tick2(1), keys(39, 36), keys(0, 3), tick1()],
@@ -104,7 +111,8 @@ GAMES = {
     "throw_back": ([key(32), tick1(), tick2(1), keys(38, 2), keys(39, 36)],
                    lambda out: out[-1].startswith("figure=40,300") and "lives=3" in out[-1]),
     # No timer left: the shot fails, the beam timer is stuck for good.
-    "timer_failure": ([notimers(), key(32), tick1(), timers(), key(32), tick1()],
+    "timer_failure": ([notimers(), key(32), dismiss_error(), tick1(), timers(), key(32),
+                       tick1()],
                       lambda out: any(l.startswith("error ") for l in out)
                       and "timer1=stuck" in out[-1]),
     # Far scrolls both ways: the walk goes on off the multiples of 5, out of sight.

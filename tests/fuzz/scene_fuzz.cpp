@@ -10,21 +10,32 @@
 //   5     key with any 16-bit code [lo hi]  11 scroll dx, dy as int32, LE   [4 + 4]
 //   6     key with an 8-bit code   [c]   12 the system runs out of timers
 //   7     tick1                          13 the system has timers again
-//   8     tick2                          14 dismiss the lost message
+//   8     tick2                          14 dismiss the box on top
 //   15    (n >> 3) + 1 key-downs of one of 32,37,38,39,40,0,9,18 (n & 7)  [n]
 //
-// While the lost message shows, the following steps are its event loop: ticks, scrolls and
-// timer switches go on, keys are dropped, and a dismiss step (or the end of the bytes)
-// lets the key-down that showed it go on. After the window closed nothing more is read.
+// The bytes drive the shared window over a system with no screen, twice: once over one that
+// waits in a modal loop while a box shows (the steps that follow are that loop's, up to the
+// box's dismissal), once over one that returns to its event loop (the box dismissed later,
+// by a step). Either way, while a box shows the ticks, scrolls and timer switches go on, a
+// key is whatever the box makes of it (Enter, Esc and the space bar dismiss it, as its
+// button would), and the end of the bytes dismisses every box left. The two runs must see
+// the same scene before every step. After the window closed nothing more is read.
+//
+// Scrolls are the rules' own, with none of the window's ranges; a tick of a timer that runs
+// no more comes with the id it last had, as a late tick of a system does.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "shell/headless_system.h"
 #include "tests/game/fixture.h"
 
 namespace {
@@ -94,15 +105,20 @@ struct State {
     }
 };
 
-class Run final : public mj::WindowPort, public mj::TimerPort {
+class Run final : public mj::HeadlessSystem {
 public:
-    Run(const std::uint8_t* data, std::size_t size) : in_(data, size) {
-        for (const mj::TElement* e : form_.Controls()) {
-            if (e != &form_.Image2 && e != &form_.Image3 && e != &form_.Image4) {
+    Run(const std::uint8_t* data, std::size_t size, bool modal)
+        : HeadlessSystem(mj::test::StartLayout()),
+          in_(data, size),
+          modal_(modal) {
+        scene_ = std::make_unique<mj::SceneWindow>(mj::test::StartLayout(), *this, "monsterjagd");
+        scene_->UpdateScrollBars();
+        for (const mj::TElement* e : Form().Controls()) {
+            if (e != &Form().Image2 && e != &Form().Image3 && e != &Form().Image4) {
                 scenery_.push_back({e, e->BoundsRect()});
             }
         }
-        monsterTop_ = form_.Image4.Top();
+        monsterTop_ = Form().Image4.Top();
         Check();
     }
 
@@ -110,55 +126,92 @@ public:
         while (!closed_ && !in_.AtEnd()) {
             Step();
         }
+        // The end of the bytes is the player dismissing what still shows.
+        while (!closed_ && !boxes_.empty()) {
+            EXPECT(!modal_);
+            Dismiss();
+            Check();
+        }
+        trace_ += "end:" + Now().Text();
         return trace_;
     }
 
-    // The lost message: its event loop is the script, up to a dismiss step.
-    bool ShowLostMessage(const std::string& text, mj::co::coroutine_handle<>) override {
-        EXPECT(inKeyDown_ && !underMessage_ && !closed_);
-        EXPECT(lostShown_ == 0);
-        EXPECT(form_.ProgressBar1.Position() == 0);
-        EXPECT(text == TForm1::LostText);
-        ++lostShown_;
-        trace_ += "lost;";
-        underMessage_ = true;
-        while (!in_.AtEnd() && !Step()) {
+    mj::BoxShown ShowBox(const mj::Box& box) override {
+        const bool lost = box.Symbol == mj::Box::Icon::None;
+        EXPECT(!closed_);
+        EXPECT(box.Title == "monsterjagd");
+        boxes_.push_back(lost);
+        EXPECT(scene_->BoxesShowing() == static_cast<int>(boxes_.size()));
+        if (lost) {
+            // The rules ask once, from a key-down and under no other box.
+            EXPECT(inKeyDown_ && boxes_.size() == 1);
+            EXPECT(lostShown_ == 0);
+            EXPECT(Form().ProgressBar1.Position() == 0);
+            EXPECT(box.Text == TForm1::LostText);
+            ++lostShown_;
+        } else {
+            EXPECT(box.Text == "Nicht genügend Timer verfügbar.");
+            ++errorsShown_;
         }
-        underMessage_ = false;
-        return true;
+        if (!stopped_) {
+            stopped_ = Now();
+        }
+        trace_ += lost ? "lost;" : "error;";
+        boxesChanged_ = true;
+        if (!modal_) {
+            return mj::BoxShown::Showing;
+        }
+        const std::size_t depth = boxes_.size();
+        while (!in_.AtEnd() && !dismissing_) {
+            Step();
+        }
+        if (!dismissing_) {
+            trace_ += "dismiss;"; // the end of the bytes
+        }
+        dismissing_ = false;
+        EXPECT(boxes_.size() == depth);
+        Dismissed();
+        return mj::BoxShown::Dismissed;
     }
 
-    void CloseMainWindow() override {
-        EXPECT(inKeyDown_ && !underMessage_);
-        EXPECT(lostShown_ == 1 && closes_ == 0);
-        EXPECT(form_.ProgressBar1.Position() == 0);
+    // Nothing here asks the window to close.
+    void BringBoxForward() override { Broken("a box brought forward", __LINE__); }
+
+    void Close() override {
+        EXPECT(lostShown_ == 1 && lostDismissed_ && closes_ == 0);
+        EXPECT(boxes_.empty() && scene_->BoxesShowing() == 0);
+        EXPECT(Form().ProgressBar1.Position() == 0);
         ++closes_;
         closed_ = true;
         trace_ += "closed;";
     }
 
-    bool Acquire(mj::TTimer& t) override {
-        bool& held = Held(t);
-        EXPECT(!held);
-        EXPECT(!(&t == &form_.Timer2 && patrolStopped_));
-        held = timersLeft_;
-        return held;
-    }
-
-    void Release(mj::TTimer& t) override {
-        bool& held = Held(t);
-        EXPECT(held);
-        held = false;
-    }
-
 private:
-    bool& Held(const mj::TTimer& t) {
-        EXPECT(&t == &form_.Timer1 || &t == &form_.Timer2);
-        return &t == &form_.Timer1 ? held1_ : held2_;
+    TForm1& Form() { return scene_->Form(); }
+    const TForm1& Form() const { return scene_->Form(); }
+
+    // The box on top goes: a modal loop ends, or the system tells the window.
+    void Dismiss() {
+        EXPECT(!boxes_.empty());
+        trace_ += "dismiss;";
+        boxesChanged_ = true;
+        if (modal_) {
+            dismissing_ = true;
+            return;
+        }
+        Dismissed();
+        scene_->BoxDismissed();
+    }
+
+    void Dismissed() {
+        if (boxes_.back()) {
+            lostDismissed_ = true;
+        }
+        boxes_.pop_back();
     }
 
     State Now() const {
-        const TForm1& f = form_;
+        const TForm1& f = Form();
         return {f.Image2.BoundsRect(),     f.Image3.BoundsRect(),
                 f.Image4.BoundsRect(),     f.ProgressBar1.Position(),
                 f.ProgressBar2.Position(), f.ProgressBar3.Position(),
@@ -168,7 +221,7 @@ private:
 
     // What holds after every step, whatever the step was.
     void Check() {
-        const TForm1& f = form_;
+        const TForm1& f = Form();
         for (const mj::TProgressBar* g : {&f.ProgressBar1, &f.ProgressBar2, &f.ProgressBar3}) {
             EXPECT(g->Min() <= g->Position() && g->Position() <= g->Max());
         }
@@ -188,16 +241,28 @@ private:
         static_assert(sizeof dir == sizeof f.PatrolDirection);
         std::memcpy(&dir, &f.PatrolDirection, sizeof dir);
         EXPECT(dir == 0 || dir == 1);
-        EXPECT(f.Timer1.Running() == held1_ && f.Timer2.Running() == held2_);
+        // A timer runs exactly while the system runs one for it.
+        int running = 0;
+        for (const mj::TTimer* t : {&f.Timer1, &f.Timer2}) {
+            const int id = scene_->TimerId(*t);
+            EXPECT(t->Running() == (id != 0));
+            EXPECT(id == 0 || timers.Running().count(id) == 1);
+            running += t->Running();
+        }
+        EXPECT(static_cast<int>(timers.Running().size()) == running);
+        EXPECT(timers.Misuses().empty());
         if (!f.Timer2.Enabled()) {
             patrolStopped_ = true;
         }
         EXPECT(!(patrolStopped_ && f.Timer2.Enabled()));
+        EXPECT(scene_->BoxesShowing() == static_cast<int>(boxes_.size()));
+        EXPECT(scene_->Closed() == closed_);
         EXPECT(!closed_ || f.ProgressBar1.Position() == 0);
     }
 
-    // One step of the script; true when it dismissed the lost message.
-    bool Step() {
+    // One step of the script.
+    void Step() {
+        trace_ += Now().Text();
         const std::uint8_t op = in_.U8() % 16;
         if (op <= 3) {
             Key(static_cast<Word>(37 + op));
@@ -208,12 +273,12 @@ private:
         } else if (op == 6) {
             Key(in_.U8());
         } else if (op == 7) {
-            Tick(form_.Timer1);
+            Tick(Form().Timer1, lastId1_);
         } else if (op == 8) {
-            Tick(form_.Timer2);
+            Tick(Form().Timer2, lastId2_);
         } else if (op == 9) {
             for (int n = in_.U8() % 128 + 1; n > 0; --n) {
-                Tick(form_.Timer2);
+                Tick(Form().Timer2, lastId2_);
             }
         } else if (op == 10) {
             const auto dx = static_cast<std::int8_t>(in_.U8());
@@ -222,63 +287,80 @@ private:
             const std::int32_t dx = in_.I32();
             Scroll(dx, in_.I32());
         } else if (op == 12 || op == 13) {
-            timersLeft_ = op == 13;
-            trace_ += op == 12 ? "notimers;" : "timers;";
+            timers.limit = op == 12 ? 0 : mj::NoTimerLimit;
         } else if (op == 14) {
-            if (underMessage_) {
-                trace_ += "dismiss;";
-                return true;
+            if (!boxes_.empty()) {
+                Dismiss();
             }
-            trace_ += "dismiss-nothing;";
         } else {
             static constexpr Word kRun[] = {32, 37, 38, 39, 40, 0, 9, 18};
             const std::uint8_t n = in_.U8();
-            for (int i = (n >> 3) + 1; i > 0 && !closed_; --i) {
+            // A run ends where a box shows or goes: a modal loop takes the steps after it.
+            const bool outer = std::exchange(boxesChanged_, false);
+            for (int i = (n >> 3) + 1; i > 0 && !closed_ && !boxesChanged_; --i) {
                 Key(kRun[n & 7]);
             }
+            boxesChanged_ = outer || boxesChanged_;
         }
         Check();
-        return false;
     }
 
     void Key(Word code) {
-        if (underMessage_) {
-            trace_ += "key-dropped;";
+        const State before = Now();
+        const bool underBox = !boxes_.empty();
+        mj::KeyOutcome expected = mj::KeyOutcome::ToTheRules;
+        if (underBox) {
+            switch (mj::KeyInBox(code, {})) {
+            case mj::BoxKey::Dismisses:
+                expected = mj::KeyOutcome::DismissesBox;
+                break;
+            case mj::BoxKey::StaysPut:
+                expected = mj::KeyOutcome::KeptByBox;
+                break;
+            case mj::BoxKey::Ignored:
+                expected = mj::KeyOutcome::LeftToSystem;
+                break;
+            }
+        } else if (code == mj::vk::Tab) {
+            expected = mj::KeyOutcome::LeftToSystem;
+        }
+        // Keys under the box are the box's and show none, so the outer key-down's marks
+        // are its own again once this one is done.
+        const auto stopped = std::exchange(stopped_, std::nullopt);
+        const int lostBefore = lostShown_;
+        const int errorsBefore = errorsShown_;
+        const bool timersLeft = timers.limit != 0;
+        const bool wasInKeyDown = std::exchange(inKeyDown_, true);
+        const mj::KeyOutcome outcome = scene_->KeyDown(code, {});
+        inKeyDown_ = wasInKeyDown;
+        // Where the key-down stopped: its end, or the box it showed (a modal loop ran on).
+        const State after = stopped_ ? *stopped_ : Now();
+        stopped_ = stopped;
+        const bool lost = lostShown_ != lostBefore;
+        const bool failed = errorsShown_ != errorsBefore;
+
+        EXPECT(outcome == expected);
+        if (outcome != mj::KeyOutcome::ToTheRules) {
+            EXPECT(after == before && !lost && !failed);
+            if (outcome == mj::KeyOutcome::DismissesBox) {
+                Dismiss();
+            }
             return;
         }
-        const State before = Now();
-        inKeyDown_ = true;
-        lostShown_ = 0;
-        closes_ = 0;
-        const bool timersLeft = timersLeft_;
-        bool failed = false;
-        try {
-            // The message waits above, so the run has ended here.
-            form_.KeyDown(code, {}).RethrowIfRaised();
-        } catch (const mj::EOutOfResources&) {
-            // As the shell does: the error box, then play goes on.
-            failed = true;
-            trace_ += "error;";
-        }
-        inKeyDown_ = false;
-        const State after = Now();
-        trace_ += std::to_string(code) + ":" + after.Text();
-
         if (failed) {
             // Only firing with no timer left can fail, and it fails before anything moves.
             EXPECT(code == 32 && !timersLeft && !before.t1Enabled);
-            EXPECT(form_.Timer1.Stuck());
-            State expected = before;
-            expected.t1Enabled = true;
-            EXPECT(after == expected);
-            EXPECT(lostShown_ == 0 && closes_ == 0);
+            EXPECT(Form().Timer1.Stuck());
+            State expectedState = before;
+            expectedState.t1Enabled = true;
+            EXPECT(after == expectedState);
+            EXPECT(!lost);
             return;
         }
-        EXPECT(lostShown_ == closes_);
-        EXPECT((after.lives == 0) == (closes_ == 1));
+        EXPECT((after.lives == 0) == lost);
         if (code != 32) {
             EXPECT(after.t1Enabled <= before.t1Enabled);
-        } else if (lostShown_ == 0) {
+        } else if (!lost) {
             EXPECT(after.t1Enabled && after.beam.Width == 70);
         }
         // Gauges move by at most one a key-down; a hit moves score and ammunition together
@@ -292,18 +374,22 @@ private:
         EXPECT(!(spent && !scored && before.score < 100));
     }
 
-    void Tick(mj::TTimer& t) {
+    // A timer that runs no more is ticked with the id it last ran under, which the window
+    // must drop.
+    void Tick(mj::TTimer& t, int& lastId) {
         const State before = Now();
         const bool running = t.Running();
-        t.Tick(); // a tick the system still delivers for a stopped timer must be dropped
+        if (const int id = scene_->TimerId(t); id != 0) {
+            lastId = id;
+        }
+        scene_->Tick(lastId);
         const State after = Now();
-        trace_ += (&t == &form_.Timer1 ? "t1:" : "t2:") + after.Text();
         if (!running) {
             EXPECT(after == before);
             return;
         }
         State expected = before;
-        if (&t == &form_.Timer1) {
+        if (&t == &Form().Timer1) {
             expected.beam.Width = 0;
             expected.t1Enabled = expected.t1Running = false;
         } else {
@@ -317,7 +403,7 @@ private:
 
     void Scroll(std::int32_t dx, std::int32_t dy) {
         const State before = Now();
-        form_.ScrollBy(dx, dy);
+        Form().ScrollBy(dx, dy);
         monsterTop_ = Moved(monsterTop_, dy);
         for (auto& [e, bounds] : scenery_) {
             bounds.Left = Moved(bounds.Left, dx);
@@ -328,9 +414,7 @@ private:
             r->Left = Moved(r->Left, dx);
             r->Top = Moved(r->Top, dy);
         }
-        const State after = Now();
-        trace_ += "scroll:" + after.Text();
-        EXPECT(after == expected);
+        EXPECT(Now() == expected);
     }
 
     struct Scenery {
@@ -339,27 +423,36 @@ private:
     };
 
     Bytes in_;
+    const bool modal_;
     std::string trace_;
-    bool held1_ = false;
-    bool held2_ = false;
-    bool timersLeft_ = true;
+    // The boxes that show, bottom to top: whether each is the lost message.
+    std::vector<bool> boxes_;
+    // A step asked the innermost modal loop to end.
+    bool dismissing_ = false;
+    // A box showed or went since the run of keys in hand began.
+    bool boxesChanged_ = false;
     bool patrolStopped_ = false;
     bool inKeyDown_ = false;
-    bool underMessage_ = false;
+    bool lostDismissed_ = false;
     bool closed_ = false;
     int lostShown_ = 0;
+    int errorsShown_ = 0;
     int closes_ = 0;
+    int lastId1_ = 0;
+    int lastId2_ = 0;
+    // The scene as the key-down in hand first showed a box.
+    std::optional<State> stopped_;
     int monsterTop_ = 0;
     std::vector<Scenery> scenery_;
-    // Last: its timers report to the port above while it is built and torn down.
-    TForm1 form_{mj::test::StartLayout(), *this, *this};
+    // Last: its timers report to the system above while it is built and torn down.
+    std::unique_ptr<mj::SceneWindow> scene_;
 };
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string first = Run(data, size).Go();
-    const std::string second = Run(data, size).Go();
+    const std::string first = Run(data, size, true).Go();
+    const std::string second = Run(data, size, false).Go();
     EXPECT(first == second);
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "shell/density.h"
+#include "shell/headless_system.h"
 #include "shell/scene_window.h"
 #include "tests/game/fixture.h"
 
@@ -122,30 +123,14 @@ public:
     void BringBoxForward() override { calls.push_back("box forward"); }
     void Close() override { calls.push_back("close"); }
 
-    // The system's timers, by the table's ids; none once `timersLeft` is used up.
-    int timersLeft = 100;
-    std::map<int, int> running; // id -> interval
+    // The system's timers, by the table's ids, as every headless one keeps them.
+    mj::TimersThatRunOut timers;
     bool StartTimer(int id, int milliseconds) override {
-        if (timersLeft == 0) {
-            return false;
-        }
-        EXPECT_EQ(running.count(id), 0u) << "timer " << id << " started twice";
-        --timersLeft;
-        running[id] = milliseconds;
-        return true;
+        return timers.StartTimer(id, milliseconds);
     }
-    void StopTimer(int id) override {
-        EXPECT_EQ(running.erase(id), 1u) << "stopped timer " << id << " twice or never started";
-        ++timersLeft;
-    }
-    int IdOf(int interval) const {
-        for (const auto& [id, ms] : running) {
-            if (ms == interval) {
-                return id;
-            }
-        }
-        return 0;
-    }
+    void StopTimer(int id) override { timers.StopTimer(id); }
+    int IdOf(int interval) const { return timers.IdOf(interval); }
+    ~FakeSystem() { EXPECT_EQ(timers.Misuses(), std::vector<std::string>{}); }
 };
 
 // A window as a window system opens it: the scene made and sized, the bars placed once the
@@ -393,7 +378,7 @@ TEST(SceneWindow, HandlersErrorsBecomeTheErrorBoxAndPlayGoesOn) {
     Window w;
     mj::TForm1& f = w.Form();
     w.system.Take();
-    w.system.timersLeft = 0;
+    w.system.timers.limit = 0;
     EXPECT_EQ(w.scene->KeyDown(mj::vk::Space, {}), KeyOutcome::ToTheRules); // fire
     EXPECT_EQ(w.system.calls.back(), "error monsterjagd: Nicht genügend Timer verfügbar.");
     EXPECT_TRUE(f.Timer1.Stuck());
@@ -433,7 +418,7 @@ TEST(SceneWindow, UnderABoxAKeyComesToWhatTheBoxMakesOfIt) {
     };
     Window w;
     w.system.boxReturnsToLoop = true;
-    w.system.timersLeft = 0;
+    w.system.timers.limit = 0;
     w.scene->KeyDown(mj::vk::Space, {}); // the error box
     ASSERT_EQ(w.scene->BoxesShowing(), 1);
     for (const Case c : {Case{mj::vk::Return, {}, KeyOutcome::DismissesBox},
@@ -528,7 +513,7 @@ TEST(SceneWindow, TheLostBoxLeftToTheEventLoopResumesTheKeyDownWhenDismissed) {
 TEST(SceneWindow, TheErrorBoxLeftToTheEventLoopHoldsTheKeysUntilDismissed) {
     Window w;
     w.system.boxReturnsToLoop = true;
-    w.system.timersLeft = 0;
+    w.system.timers.limit = 0;
     EXPECT_EQ(w.scene->KeyDown(mj::vk::Space, {}), KeyOutcome::ToTheRules);
     EXPECT_EQ(w.scene->BoxesShowing(), 1);
     EXPECT_EQ(w.scene->KeyDown(mj::vk::Right, {}), KeyOutcome::LeftToSystem);
@@ -647,7 +632,7 @@ TEST(SceneWindow, TicksReachTheTimerTheSystemsIdServes) {
     mj::TForm1& f = w.Form();
     const int patrol = w.system.IdOf(200);
     ASSERT_NE(patrol, 0);
-    EXPECT_EQ(w.system.running.size(), 1u); // Timer2 alone runs from the start
+    EXPECT_EQ(w.system.timers.Running().size(), 1u); // Timer2 alone runs from the start
     w.scene->KeyDown(mj::vk::Space, {});
     const int beam = w.system.IdOf(100);
     ASSERT_NE(beam, 0);
@@ -674,18 +659,18 @@ TEST(TimerTable, RefusesPastItsLimitAndGivesEveryTimerBack) {
         mj::TimerTable table(system, 1);
         EXPECT_TRUE(table.Acquire(a));
         EXPECT_FALSE(table.Acquire(b));
-        EXPECT_EQ(system.running.size(), 1u);
+        EXPECT_EQ(system.timers.Running().size(), 1u);
         EXPECT_EQ(table.Find(system.IdOf(100)), &a);
         table.Release(b); // never held: nothing to give back
         table.Release(a);
-        EXPECT_TRUE(system.running.empty());
+        EXPECT_TRUE(system.timers.Running().empty());
         EXPECT_EQ(table.Find(1), nullptr);
         EXPECT_TRUE(table.Acquire(b));
         EXPECT_EQ(table.Find(system.IdOf(200)), &b);
         EXPECT_NE(system.IdOf(200), 1); // never the id of a timer stopped before
     }
     mj::TimerTable unlimited(system, mj::NoTimerLimit);
-    system.timersLeft = 0;
+    system.timers.limit = 0;
     EXPECT_FALSE(unlimited.Acquire(a)); // the system itself has none left
 }
 

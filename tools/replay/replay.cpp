@@ -18,7 +18,7 @@
 #endif
 
 #include "game/form.h"
-#include "shell/boxes.h"
+#include "shell/headless_system.h"
 #include "shell/stored_layout.h"
 
 namespace {
@@ -108,43 +108,46 @@ std::optional<Command> Parse(const std::vector<std::string>& w) {
     return std::nullopt;
 }
 
-class Replay final : public mj::WindowPort, public mj::TimerPort {
+// The game's main window over a window system with no screen; the script is its event loop
+// and its player. The window decides what reaches the rules and what the lost message holds
+// back; the tool only answers its boxes: an error box is read at once, the lost message stays
+// until the script dismisses it (or ends).
+class Replay final : public mj::HeadlessSystem {
 public:
-    explicit Replay(std::istream& in) : in_(in) {}
+    explicit Replay(std::istream& in) : HeadlessSystem(mj::LoadStoredLayout()), in_(in) {}
 
     int Run() {
-        form_.emplace(mj::LoadStoredLayout(), *this, *this);
+        // No focus to move in a window without controls: Tab goes to the rules as well.
+        scene_.emplace(mj::LoadStoredLayout(), *this, "replay", mj::TabKey::ReachesTheRules);
+        scene_->UpdateScrollBars();
         PrintState();
-        while (auto cmd = Read()) {
-            Handle(*cmd);
-            if (closed_) {
+        while (!closed_) {
+            const std::optional<Command> cmd = Read();
+            if (!cmd) {
                 break;
             }
+            Handle(*cmd);
+        }
+        if (!closed_ && LostShowing()) {
+            Dismiss();
         }
         return 0;
     }
 
-    // WindowPort: the message stays up while the script goes on, until it dismisses it.
-    bool ShowLostMessage(const std::string&, mj::co::coroutine_handle<>) override {
-        Print("lost");
-        lostShowing_ = true;
-        while (auto cmd = Read()) {
-            if (cmd->kind == Command::Dismiss) {
-                break;
-            }
-            Handle(*cmd);
+    mj::BoxShown ShowBox(const mj::Box& box) override {
+        if (box.Symbol == mj::Box::Icon::Error) {
+            Print("error " + box.Text);
+            return mj::BoxShown::Dismissed;
         }
-        lostShowing_ = false;
-        return true;
+        Print("lost");
+        return mj::BoxShown::Showing;
     }
-    void CloseMainWindow() override {
+    // Nothing here asks the window to close.
+    void BringBoxForward() override {}
+    void Close() override {
         Print("closed");
         closed_ = true;
     }
-
-    // TimerPort: ticks come from the script, so a timer only needs to know it may tick.
-    bool Acquire(mj::TTimer&) override { return timersAvailable_; }
-    void Release(mj::TTimer&) override {}
 
 private:
     std::optional<Command> Read() {
@@ -169,41 +172,47 @@ private:
         return std::nullopt;
     }
 
-    // A handler that ends with an error reports it as the error box would, then play goes on.
-    template <typename F>
-    void Guarded(F&& handler) {
-        try {
-            handler();
-        } catch (const mj::EOutOfResources& e) {
-            Print("error " + mj::ErrorBox("", e.what()).Text);
-        }
+    // Only the lost message stays up: the error box is gone as it shows.
+    bool LostShowing() const { return scene_->BoxesShowing() > 0; }
+
+    // The key-down that showed the message goes on, and its state line follows.
+    void Dismiss() {
+        scene_->BoxDismissed();
+        PrintState();
     }
 
     void Handle(const Command& c) {
-        TForm1& f = *form_;
+        mj::SceneWindow& scene = *scene_;
+        TForm1& f = scene.Form();
         switch (c.kind) {
         case Command::Key:
-            if (!lostShowing_) {
-                // The message waits here, so the run has ended when KeyDown returns.
-                Guarded([&] { f.KeyDown(static_cast<mj::Word>(c.a), {}).RethrowIfRaised(); });
+            // Under the message the key is the box's, and the box is the script's to dismiss.
+            if (scene.KeyDown(static_cast<mj::Word>(c.a), {}) == mj::KeyOutcome::ToTheRules &&
+                LostShowing()) {
+                return; // its line once the message goes
             }
             break;
         case Command::Tick1:
-            Guarded([&] { f.Timer1.Tick(); });
+            scene.Tick(scene.TimerId(f.Timer1));
             break;
         case Command::Tick2:
-            Guarded([&] { f.Timer2.Tick(); });
+            scene.Tick(scene.TimerId(f.Timer2));
             break;
         case Command::Scroll:
+            // The rules' own scrolling, with none of the window's ranges.
             f.ScrollBy(static_cast<int>(c.a), static_cast<int>(c.b));
             break;
         case Command::NoTimers:
-            timersAvailable_ = false;
+            timers.limit = 0;
             break;
         case Command::Timers:
-            timersAvailable_ = true;
+            timers.limit = mj::NoTimerLimit;
             break;
         case Command::Dismiss:
+            if (LostShowing()) {
+                Dismiss();
+                return;
+            }
             break;
         }
         PrintState();
@@ -214,7 +223,7 @@ private:
     }
 
     void PrintState() {
-        const TForm1& f = *form_;
+        const TForm1& f = scene_->Form();
         std::ostringstream s;
         s << "figure=" << f.Image2.Left() << ',' << f.Image2.Top() << " beam=" << f.Image3.Left()
           << ',' << f.Image3.Top() << ',' << f.Image3.Width() << " monster=" << f.Image4.Left()
@@ -228,11 +237,9 @@ private:
     static void Print(const std::string& line) { std::cout << line << '\n' << std::flush; }
 
     std::istream& in_;
-    std::optional<TForm1> form_;
+    std::optional<mj::SceneWindow> scene_;
     std::size_t lineNo_ = 0;
-    bool lostShowing_ = false;
     bool closed_ = false;
-    bool timersAvailable_ = true;
 };
 
 } // namespace
