@@ -111,7 +111,6 @@ protected:
     ~WindowSystem() = default;
 };
 
-
 // The game's main window as every window system shows it: it owns the scene, sizes it to
 // its pictures, its text and the screen's density, turns element changes into areas to
 // repaint, paints it, scrolls the content, and takes every event a window system turns its

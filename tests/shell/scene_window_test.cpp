@@ -559,15 +559,16 @@ TEST(SceneWindow, AnErrorBoxOverTheWaitingLostMessageHoldsEverythingBackUntilBot
             EXPECT_FALSE(w.scene->Closed());
             w.scene->BoxDismissed();
         }
-        EXPECT_EQ(keys, (std::vector<KeyOutcome>{KeyOutcome::LeftToSystem, KeyOutcome::LeftToSystem}));
+        EXPECT_EQ(keys,
+                  (std::vector<KeyOutcome>{KeyOutcome::LeftToSystem, KeyOutcome::LeftToSystem}));
         EXPECT_EQ(closes, std::vector<bool>{false});
         EXPECT_EQ(w.Form().Image2.Left(), 146);
         EXPECT_TRUE(w.scene->Closed());
         EXPECT_EQ(w.scene->BoxesShowing(), 0);
         const std::vector<std::string> calls = w.system.Take();
-        EXPECT_NE(std::find(calls.begin(), calls.end(),
-                            "error monsterjagd: the patrol lost its way."),
-                  calls.end());
+        EXPECT_NE(
+            std::find(calls.begin(), calls.end(), "error monsterjagd: the patrol lost its way."),
+            calls.end());
         EXPECT_EQ(calls.back(), "close");
     }
 }
