@@ -258,7 +258,9 @@ void MainWindow::StopTimer(int id) {
     killTimer(qtId);
 }
 
-void MainWindow::timerEvent(QTimerEvent* event) { scene_->Tick(tableIdOf_.value(event->timerId())); }
+void MainWindow::timerEvent(QTimerEvent* event) {
+    scene_->Tick(tableIdOf_.value(event->timerId()));
+}
 
 bool MainWindow::event(QEvent* event) {
     switch (event->type()) {

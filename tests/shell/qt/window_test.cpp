@@ -402,7 +402,8 @@ Q_DECLARE_METATYPE(CloseBy)
 void ShellTest::closeUnderABoxBringsItForward_data() {
     QTest::addColumn<bool>("lost");
     QTest::addColumn<CloseBy>("how");
-    for (const auto& [box, lost] : {std::pair{"lost message", true}, std::pair{"error box", false}}) {
+    for (const auto& [box, lost] :
+         {std::pair{"lost message", true}, std::pair{"error box", false}}) {
         QTest::addRow("%s, close()", box) << lost << CloseBy::Close;
         QTest::addRow("%s, a close event", box) << lost << CloseBy::CloseEvent;
     }
