@@ -13,8 +13,8 @@
 namespace mj::qt {
 namespace {
 
-// Centred on the screen rather than over the main window, whatever the window manager
-// would choose for a dialog without a parent.
+// Placed as every box is (BoxPlacement), whatever the window manager would choose for a
+// dialog without a parent.
 class CentredBox : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
@@ -23,11 +23,12 @@ protected:
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event);
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect s = screen->geometry();
             const QRect frame = frameGeometry();
-            const QPoint offset = pos() - frame.topLeft();
-            QRect target = frame;
-            target.moveCenter(screen->geometry().center());
-            move(target.topLeft() + offset);
+            const TRect at =
+                BoxPlacement({s.x(), s.y(), s.width(), s.height()}, frame.width(), frame.height());
+            // move() places the widget, inside the frame.
+            move(QPoint(at.Left, at.Top) + pos() - frame.topLeft());
         }
     }
 };

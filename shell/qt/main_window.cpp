@@ -1,14 +1,16 @@
 #include "shell/qt/main_window.h"
 
 #include <algorithm>
+#include <QApplication>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -19,10 +21,15 @@
 #include "shell/qt/boxes.h"
 #include "shell/qt/keys.h"
 #include "shell/qt/pictures.h"
+#include "shell/rects.h"
 
 namespace mj::qt {
 
-static QRect ToQRect(const TRect& r) { return {r.Left, r.Top, r.Width, r.Height}; }
+// Qt works out a rectangle's far edges in an int; an element's may lie beyond.
+static QRect ToQRect(const TRect& r) {
+    return {QPoint(r.Left, r.Top),
+            QPoint(ClampedEdge(RightOf(r) - 1), ClampedEdge(BottomOf(r) - 1))};
+}
 
 // The part of the window the scene is drawn in; the scroll bars sit beside it.
 class ClientArea final : public QWidget {
@@ -46,10 +53,12 @@ protected:
     }
     void wheelEvent(QWheelEvent* event) override {
         // Qt's scroll bars take the wheel as the scene's window would (SceneWindow::TurnWheel).
-        const bool sideways = event->angleDelta().x() != 0 && event->angleDelta().y() == 0;
-        QScrollBar* bar = sideways ? owner_.HorizontalBar() : owner_.VerticalBar();
+        const QPoint turn = event->angleDelta();
+        QScrollBar* bar = WheelDirection(turn.x(), turn.y()) == ScrollDirection::Horizontal
+                              ? owner_.HorizontalBar()
+                              : owner_.VerticalBar();
         if (bar->isVisible()) {
-            QCoreApplication::sendEvent(bar, event);
+            QApplication::sendEvent(bar, event);
         }
     }
 
@@ -216,23 +225,42 @@ void MainWindow::ShowScrollPosition(int x, int y) {
     }
 }
 
-bool MainWindow::ShowBox(const Box& box) {
-    const std::unique_ptr<QMessageBox> shown = MakeBox(box, this);
-    box_ = shown.get();
-    shown->exec();
-    box_ = nullptr;
-    return true;
+BoxShown MainWindow::ShowBox(const Box& box) {
+    MakeBox(box, this)->exec();
+    return BoxShown::Dismissed;
+}
+
+// Qt keeps its own stack of modal boxes: the one on top is the one that answers.
+void MainWindow::BringBoxForward() {
+    if (QWidget* box = QApplication::activeModalWidget()) {
+        box->raise();
+        box->activateWindow();
+    }
 }
 
 void MainWindow::Close() { close(); }
 
 // Qt's own timers of the GUI thread merge overdue ticks of a timer into one and keep them
 // coming while the window is hidden or under a modal box, as the game's timers need.
-int MainWindow::StartTimer(int milliseconds) { return startTimer(milliseconds, Qt::PreciseTimer); }
+bool MainWindow::StartTimer(int id, int milliseconds) {
+    const int qtId = startTimer(milliseconds, Qt::PreciseTimer);
+    if (qtId == 0) {
+        return false;
+    }
+    tableIdOf_.insert(qtId, id);
+    qtIdOf_.insert(id, qtId);
+    return true;
+}
 
-void MainWindow::StopTimer(int id) { killTimer(id); }
+void MainWindow::StopTimer(int id) {
+    const int qtId = qtIdOf_.take(id);
+    tableIdOf_.remove(qtId);
+    killTimer(qtId);
+}
 
-void MainWindow::timerEvent(QTimerEvent* event) { scene_->Tick(event->timerId()); }
+void MainWindow::timerEvent(QTimerEvent* event) {
+    scene_->Tick(tableIdOf_.value(event->timerId()));
+}
 
 bool MainWindow::event(QEvent* event) {
     switch (event->type()) {
@@ -248,24 +276,28 @@ bool MainWindow::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-void MainWindow::closeEvent(QCloseEvent* event) {
-    // The rules' own close has decided already; the player's asks the scene.
-    if (scene_->Closed() || scene_->CloseRequested()) {
-        event->accept();
-        return;
-    }
-    event->ignore();
-    if (box_ != nullptr) {
-        box_->raise();
-        box_->activateWindow();
-    }
-}
+void MainWindow::closeEvent(QCloseEvent* event) { event->setAccepted(scene_->CloseRequested()); }
 
+// Qt hands the window system's keys to the modal box itself (boxes.cpp); a key sent to
+// the window under a box is carried out here as the scene decides.
 void MainWindow::keyPressEvent(QKeyEvent* event) {
-    scene_->KeyDown(VirtualKey(*event), ShiftStateOf(*event));
-    // What the window system would still do with the key after the game saw it.
-    if (event->key() == Qt::Key_F4 && event->modifiers().testFlag(Qt::AltModifier)) {
-        close();
+    switch (scene_->KeyDown(VirtualKey(*event), ShiftStateOf(*event))) {
+    case KeyOutcome::ToTheRules:
+        // What the window system would still do with the key after the game saw it.
+        if (event->key() == Qt::Key_F4 && event->modifiers().testFlag(Qt::AltModifier)) {
+            close();
+        }
+        break;
+    case KeyOutcome::DismissesBox:
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            box->defaultButton()->click();
+        }
+        break;
+    case KeyOutcome::KeptByBox:
+        break;
+    case KeyOutcome::LeftToSystem:
+        event->ignore();
+        break;
     }
 }
 

@@ -10,7 +10,6 @@
 #include "shell/qt/pictures.h"
 #include "shell/scene_window.h"
 
-class QMessageBox;
 class QProgressBar;
 class QScrollBar;
 
@@ -68,9 +67,10 @@ private:
     Extent ScrollBarThickness() override;
     void PlaceScrollBars(const ScrollState& bars, int x, int y) override;
     void ShowScrollPosition(int x, int y) override;
-    bool ShowBox(const Box& box) override;
+    BoxShown ShowBox(const Box& box) override;
+    void BringBoxForward() override;
     void Close() override;
-    int StartTimer(int milliseconds) override;
+    bool StartTimer(int id, int milliseconds) override;
     void StopTimer(int id) override;
 
     void FitOuterSize();
@@ -86,8 +86,9 @@ private:
     QHash<const TElement*, QProgressBar*> gauges_;
     // While the client area paints.
     QPainter* painter_ = nullptr;
-    // While a box shows, to bring it forward.
-    QMessageBox* box_ = nullptr;
+    // Qt gives its timers ids of its own: the table's id of each running timer, and back.
+    QHash<int, int> tableIdOf_;
+    QHash<int, int> qtIdOf_;
     std::unique_ptr<SceneWindow> scene_;
 };
 

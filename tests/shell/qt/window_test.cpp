@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QMessageBox>
@@ -15,6 +17,7 @@
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
+#include <utility>
 #include <vector>
 
 #include "shell/qt/app.h"
@@ -68,12 +71,16 @@ std::unique_ptr<MainWindow> Open() {
     return w;
 }
 
-// Runs `act` once the next modal box is up, so the test can look at it and dismiss it.
-void WhenModalShows(std::function<void(QMessageBox&)> act) {
-    auto* poll = new QTimer;
+// Runs `act` once the next modal box is up (with this icon, when given) and on top, so the
+// test can look at it and dismiss it. The watch goes with `owner`, so one a failed test
+// left behind watches no later test's boxes.
+void WhenModalShows(QObject& owner, std::function<void(QMessageBox&)> act,
+                    std::optional<QMessageBox::Icon> icon = std::nullopt) {
+    auto* poll = new QTimer(&owner);
     poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, [poll, act] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+    QObject::connect(poll, &QTimer::timeout, [poll, act, icon] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box != nullptr && (!icon || box->icon() == *icon)) {
             poll->stop();
             poll->deleteLater();
             act(*box);
@@ -104,7 +111,9 @@ private slots:
     void lostBoxKeys_data();
     void lostBoxKeys();
     void lostBoxIsCentredOnTheScreenNotOnItsWindow();
-    void closeIsRefusedWhileABoxShows();
+    void closeUnderABoxBringsItForward_data();
+    void closeUnderABoxBringsItForward();
+    void errorBoxOverTheLostMessageHoldsEverythingBack();
     void timersAskTheWindowSystemForTheirPeriods();
     void altF4ClosesAfterTheRulesRan();
     void builtInPicturesAreTheBitmaps_data();
@@ -233,7 +242,7 @@ void ShellTest::lostMessageWithTicksRunningUnderIt() {
         QRect frame, screen;
         int figureAfterKey = 0, monsterWhenShown = 0, monsterLater = 0;
     } seen;
-    WhenModalShows([&](QMessageBox& box) {
+    WhenModalShows(*w, [&](QMessageBox& box) {
         seen.text = box.text();
         seen.title = box.windowTitle();
         seen.icon = box.icon();
@@ -352,29 +361,169 @@ void ShellTest::lostBoxIsCentredOnTheScreenNotOnItsWindow() {
     box->accept();
 }
 
-// The player's close request under the lost box: nothing closes and the box stays; once
-// it is dismissed the rules go on to their own close.
-void ShellTest::closeIsRefusedWhileABoxShows() {
-    auto w = Open();
-    TForm1& f = w->Form();
+namespace {
+
+// One life left and the figure's front in the monster's strike zone: the next key loses.
+void OneKeyFromLosing(TForm1& f) {
     f.Timer2.SetEnabled(false);
     f.Image4.SetLeft(200);
     f.Image2.SetLeft(140);
     f.ProgressBar1.SetPosition(1);
+}
+
+// The patrol's next tick raises, which brings the error box over whatever shows; the
+// patrol goes on from the tick after.
+void NextTickRaises(TForm1& f) {
+    f.Timer2.OnTimer = [patrol = f.Timer2.OnTimer, raised = false]() mutable {
+        if (!std::exchange(raised, true)) {
+            throw ELayoutError("the patrol lost its way");
+        }
+        patrol();
+    };
+    f.Timer2.SetEnabled(true);
+}
+
+enum class CloseBy { Close, CloseEvent };
+
+// The player's close request, as the window system hands it in; whether it closed.
+bool RequestClose(QWidget& w, CloseBy how) {
+    if (how == CloseBy::Close) {
+        return w.close();
+    }
+    QCloseEvent request;
+    QApplication::sendEvent(&w, &request);
+    return request.isAccepted();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(CloseBy)
+
+void ShellTest::closeUnderABoxBringsItForward_data() {
+    QTest::addColumn<bool>("lost");
+    QTest::addColumn<CloseBy>("how");
+    for (const auto& [box, lost] :
+         {std::pair{"lost message", true}, std::pair{"error box", false}}) {
+        QTest::addRow("%s, close()", box) << lost << CloseBy::Close;
+        QTest::addRow("%s, a close event", box) << lost << CloseBy::CloseEvent;
+    }
+}
+
+// The player's close request under a box: nothing closes, and the box comes forward over
+// the window the player reached for. Once the lost message is dismissed the rules go on to
+// their own close; once the error box is, play goes on.
+void ShellTest::closeUnderABoxBringsItForward() {
+    QFETCH(bool, lost);
+    QFETCH(CloseBy, how);
+    auto w = Open();
+    TForm1& f = w->Form();
+    OneKeyFromLosing(f);
+    bool done = false;
     bool closedUnderBox = true;
     bool windowStayed = false;
     bool boxStayed = false;
-    WhenModalShows([&](QMessageBox& box) {
-        closedUnderBox = w->close();
+    bool windowActive = false;
+    bool boxForward = false;
+    WhenModalShows(*w, [&](QMessageBox& box) {
+        // The player reaches for the main window first.
+        w->activateWindow();
+        windowActive = QTest::qWaitFor([&] { return QApplication::activeWindow() == w.get(); });
+        closedUnderBox = RequestClose(*w, how);
         windowStayed = w->isVisible();
         boxStayed = box.isVisible();
+        boxForward = QTest::qWaitFor([&] { return QApplication::activeWindow() == &box; });
         QTest::keyClick(&box, Qt::Key_Return);
+        done = true;
     });
-    QTest::keyClick(w.get(), Qt::Key_A);
+    if (lost) {
+        QTest::keyClick(w.get(), Qt::Key_A);
+    } else {
+        NextTickRaises(f);
+        QVERIFY(QTest::qWaitFor([&] { return done; }));
+    }
+    QVERIFY(done);
+    QVERIFY(windowActive);
     QVERIFY(!closedUnderBox);
     QVERIFY(windowStayed);
     QVERIFY(boxStayed);
-    QVERIFY(!w->isVisible());
+    QVERIFY(boxForward);
+    QCOMPARE(w->isVisible(), !lost);
+}
+
+// A tick under the lost message raises: its error box comes over the lost message, in a
+// modal loop inside the lost message's. Keys and the close stay held back until both are
+// gone, and the lost message still ends the game. Keys come both from the window system
+// and sent to the main window itself, which carries out what the scene makes of them.
+void ShellTest::errorBoxOverTheLostMessageHoldsEverythingBack() {
+    auto w = Open();
+    TForm1& f = w->Form();
+    OneKeyFromLosing(f);
+    KeyLog log;
+    Spy(*w, log);
+    // Any key that reached the rules now would lose again: a box over `top` is dismissed
+    // as it comes, so that the test fails rather than waits for ever.
+    const auto keysAndCloseHeldBack = [&](QMessageBox& top) {
+        bool another = false;
+        QTimer guard;
+        guard.setInterval(20);
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box != nullptr && box != &top) {
+                another = true;
+                box->defaultButton()->click();
+            }
+        });
+        guard.start();
+        const int figure = f.Image2.Left();
+        QTest::keyClick(w->windowHandle(), Qt::Key_Right);
+        QTest::keyClick(w.get(), Qt::Key_Right);
+        QTest::keyClick(w.get(), Qt::Key_A);
+        QTest::keyClick(w.get(), Qt::Key_Tab);
+        return !another && f.Image2.Left() == figure && !w->close() && w->isVisible();
+    };
+    int step = 0;
+    bool heldUnderBoth = false;
+    bool heldUnderTheLostMessage = false;
+    bool errorBoxDismissedFromTheWindow = false;
+    WhenModalShows(*w, [&](QMessageBox& message) {
+        step = 1;
+        WhenModalShows(
+            *w,
+            [&](QMessageBox& error) {
+                step = 2;
+                heldUnderBoth = keysAndCloseHeldBack(error) && error.isVisible();
+                WhenModalShows(
+                    *w,
+                    [&](QMessageBox& again) {
+                        step = 3;
+                        heldUnderTheLostMessage = keysAndCloseHeldBack(again);
+                        QTest::keyClick(&again, Qt::Key_Return);
+                    },
+                    QMessageBox::NoIcon);
+                // Enter sent to the main window dismisses the box on top.
+                QTest::keyClick(w.get(), Qt::Key_Return);
+                errorBoxDismissedFromTheWindow = !error.isVisible();
+                if (!errorBoxDismissedFromTheWindow) {
+                    QTest::keyClick(&error, Qt::Key_Return);
+                }
+            },
+            QMessageBox::Critical);
+        NextTickRaises(f);
+        // Should no error box come, the test fails rather than waits for ever.
+        QTimer::singleShot(5000, &message, [&] {
+            if (step < 2) {
+                QTest::keyClick(&message, Qt::Key_Return);
+            }
+        });
+    });
+    QTest::keyClick(w.get(), Qt::Key_A);
+    QCOMPARE(step, 3);
+    QVERIFY(heldUnderBoth);
+    QVERIFY(errorBoxDismissedFromTheWindow);
+    QVERIFY(heldUnderTheLostMessage);
+    QCOMPARE(log.codes, std::vector<Word>{Word('A')});
+    QCOMPARE(f.ProgressBar1.Position(), 0);
+    QVERIFY(!w->isVisible()); // the rules closed the window after the message
 }
 
 namespace {
