@@ -152,8 +152,9 @@ void MainWindow::ComeForward() {
 }
 
 bool MainWindow::StartTimer(int id, int milliseconds) {
-    return SetTimer(window_, static_cast<UINT_PTR>(id), static_cast<UINT>(milliseconds), nullptr) !=
-           0;
+    const UINT_PTR started =
+        SetTimer(window_, static_cast<UINT_PTR>(id), static_cast<UINT>(milliseconds), nullptr);
+    return started != 0;
 }
 
 // Also takes a tick already queued for it out of the message queue.
