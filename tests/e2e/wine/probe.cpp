@@ -4,7 +4,8 @@
 //   probe main      the main window "Form1": outer rect, client area on the screen, its
 //                   scroll bars, state, owner (the task bar entry) and its gauges; while
 //                   there is none, the dialog boxes showing, as `probe boxes` lists them
-//   probe boxes     every dialog box showing: title, place, and its controls
+//   probe boxes     every dialog box showing: title, place, whether it is the foreground
+//                   window, and its controls
 //   probe menus     how many menus (the system menu among them) are open
 //   probe show max|min|restore|restore-entry
 //                   asks the main window to be maximised, minimised or restored, as its frame's
@@ -166,6 +167,7 @@ BOOL CALLBACK PrintBox(HWND w, LPARAM) {
     std::printf("box=%s\n", Utf8(TextOf(w)).c_str());
     PrintRect("box_rect", r);
     std::printf("box_style=0x%08lx\n", static_cast<unsigned long>(GetWindowLongW(w, GWL_STYLE)));
+    std::printf("box_foreground=%d\n", GetForegroundWindow() == w ? 1 : 0);
     // Where the keyboard focus of the box's thread is.
     GUITHREADINFO gui{};
     gui.cbSize = sizeof gui;

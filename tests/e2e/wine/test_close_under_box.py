@@ -19,6 +19,7 @@ from mjtest.wine_lost import lose
 
 # Who is asked to close, and how.
 REQUESTS = [("entry", "syscommand"), ("entry", "message"), ("main", "message")]
+SW_MINIMIZE, SW_RESTORE = "6", "9"
 WHO = {"entry": "the task bar entry", "main": "the main window"}
 
 
@@ -38,6 +39,18 @@ def close_under_box(s, game, title):
                                                       f"{listed}")
         check(main["enabled"] == ["0"], "the main window takes input under the box")
         print(f"{asked} under the box: nothing closed, the box came to the front")
+    # The entry minimised under the box, as a click on the task bar's active entry does,
+    # and restored: the box comes to the front with the main window, not the window under it.
+    s.probe("state", "entry", SW_MINIMIZE)
+    h.wait_for(lambda: s.probe("main")["owner_state"] == ["minimised"], 10,
+               what="the entry minimised under the box")
+    s.probe("state", "entry", SW_RESTORE)
+    h.wait_for(lambda: (lambda b: len(b) == 1 and b[0]["foreground"])(w.boxes(s)[0]), 10,
+               what="the box at the front once the entry is restored")
+    main = s.probe("main")
+    check(main["visible"] == ["1"] and main["owner_state"] == ["normal"],
+          f"the main window did not come back with its entry: {main}")
+    print("the entry minimised and restored under the box: the box came to the front")
 
 
 def test(args):
