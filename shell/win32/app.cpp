@@ -2,8 +2,8 @@
 
 #include <commctrl.h>
 
+#include "shell/win32/boxes.h"
 #include "shell/win32/main_window.h"
-#include "shell/win32/messages.h"
 #include "shell/win32/text.h"
 
 namespace mj::win32 {
@@ -31,7 +31,7 @@ public:
                                   nullptr, nullptr, instance, this);
         if (window_ == nullptr) {
             throw ELayoutError("cannot create the program's window: " +
-                               Narrow(SystemReason(GetLastError())));
+                               SystemReason(GetLastError()));
         }
     }
     ~ApplicationWindow() {
@@ -44,8 +44,9 @@ public:
 
     HWND Handle() const { return window_; }
 
-    void Show(StartState state, HWND main) {
-        main_ = main;
+    void Show(StartState state, MainWindow& main) {
+        game_ = &main;
+        main_ = main.Handle();
         // Not ShowWindow: the first ShowWindow of the process may take the starting
         // program's wish, which is meant for the main window.
         SetWindowPos(window_, nullptr, 0, 0, 0, 0,
@@ -92,7 +93,7 @@ private:
         switch (message) {
         case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0) == SC_CLOSE) {
-                // The main window decides: it refuses while a box shows.
+                // Asked of the main window, as its own close is: under a box nothing closes.
                 PostMessageW(main_, WM_CLOSE, 0, 0);
                 return 0;
             }
@@ -134,17 +135,29 @@ private:
             return;
         }
         ShowWindow(main_, IsIconic(main_) ? SW_RESTORE : SW_SHOW);
-        if (!IsWindowEnabled(main_)) {
-            BringBoxToFront();
-        } else {
-            SetForegroundWindow(main_);
-        }
+        game_->ComeForward();
     }
 
     HWND window_ = nullptr;
+    // The game's main window while main_ is a window; destroyed, it is asked nothing more.
+    MainWindow* game_ = nullptr;
     HWND main_ = nullptr;
     bool following_ = false;
 };
+
+namespace {
+
+void ToStandardError(const std::string& line) {
+    HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+    if (err == nullptr || err == INVALID_HANDLE_VALUE) {
+        return; // started as a program of the desktop usually is: nobody reads it
+    }
+    const std::string bytes = line + "\n";
+    DWORD written = 0;
+    WriteFile(err, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+} // namespace
 
 StartState StartStateFor(int showCommand) {
     switch (showCommand) {
@@ -206,7 +219,7 @@ void WindowsStartup::ShowMainWindow(const Layout& layout, const std::string& tit
         application_.reset();
         throw;
     }
-    application_->Show(StartStateFor(showCommand_), window_->Handle());
+    application_->Show(StartStateFor(showCommand_), *window_);
     window_->FollowOwner();
 }
 
@@ -224,7 +237,12 @@ void WindowsStartup::ShowStartError(const Box& box) {
     MSG quit{};
     while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }
-    win32::ShowStartError(instance_, box);
+    // Said on the standard error stream too, where whoever started the game gave one (a
+    // console, a log): before the box shows, and with the system's reason when it cannot.
+    ToStandardError(box.Title + ": " + box.Text);
+    if (ShowBox(instance_, nullptr, box) == BoxShown::Failed) {
+        ToStandardError(box.Title + ": the error box cannot show: " + SystemReason(GetLastError()));
+    }
 }
 
 } // namespace mj::win32

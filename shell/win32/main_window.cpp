@@ -2,24 +2,20 @@
 
 #include <commctrl.h>
 
-#include <algorithm>
-#include <climits>
 #include <tuple>
 
+#include "shell/rects.h"
+#include "shell/win32/boxes.h"
 #include "shell/win32/keys.h"
-#include "shell/win32/messages.h"
 #include "shell/win32/scrolling.h"
 #include "shell/win32/text.h"
 
 namespace mj::win32 {
 namespace {
 
-// Nothing bounds an element: its far edges may lie beyond what a LONG holds.
-LONG Edge(long long v) { return static_cast<LONG>(std::clamp<long long>(v, LONG_MIN, LONG_MAX)); }
-
+// A LONG is an int on Windows: the far edges as far as an int reaches.
 RECT ToRect(const TRect& r) {
-    return {r.Left, r.Top, Edge(static_cast<long long>(r.Left) + r.Width),
-            Edge(static_cast<long long>(r.Top) + r.Height)};
+    return {r.Left, r.Top, ClampedEdge(RightOf(r)), ClampedEdge(BottomOf(r))};
 }
 
 } // namespace
@@ -50,8 +46,7 @@ MainWindow::MainWindow(HINSTANCE instance, const Layout& layout, const std::stri
                               WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, outer.Left, outer.Top,
                               outer.Width, outer.Height, owner, nullptr, instance, this);
     if (window_ == nullptr) {
-        throw ELayoutError("cannot create the main window: " +
-                           Narrow(SystemReason(GetLastError())));
+        throw ELayoutError("cannot create the main window: " + SystemReason(GetLastError()));
     }
     try {
         WindowSystem& system = *this;
@@ -132,20 +127,34 @@ void MainWindow::Repaint(const TRect& area) {
 
 void MainWindow::RepaintAll() { InvalidateRect(window_, nullptr, FALSE); }
 
-bool MainWindow::ShowBox(const Box& box) {
-    win32::ShowBox(instance_, window_, box);
+BoxShown MainWindow::ShowBox(const Box& box) {
+    const BoxShown shown = win32::ShowBox(instance_, window_, box, &box_);
+    // The activation goes back where the player was: to the box still showing under it, or
+    // to the main window.
     if (IsWindowVisible(window_)) {
-        SetActiveWindow(window_);
+        SetActiveWindow(box_ != nullptr ? box_ : window_);
     }
-    return true;
+    return shown;
 }
 
-int MainWindow::StartTimer(int milliseconds) {
-    const int id = ++lastTimerId_;
-    return SetTimer(window_, static_cast<UINT_PTR>(id), static_cast<UINT>(milliseconds), nullptr) !=
-                   0
-               ? id
-               : 0;
+void MainWindow::BringBoxForward() {
+    if (box_ != nullptr) {
+        win32::BringBoxForward(box_);
+    }
+}
+
+void MainWindow::ComeForward() {
+    if (scene_->BoxesShowing() > 0) {
+        BringBoxForward();
+    } else {
+        SetForegroundWindow(window_);
+    }
+}
+
+bool MainWindow::StartTimer(int id, int milliseconds) {
+    const UINT_PTR started =
+        SetTimer(window_, static_cast<UINT_PTR>(id), static_cast<UINT>(milliseconds), nullptr);
+    return started != 0;
 }
 
 // Also takes a tick already queued for it out of the message queue.
@@ -281,8 +290,18 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
+        // A key typed before a box came up may still reach the window under it.
         if (const auto press = KeyPressFor(message, wParam, lParam)) {
-            scene_->KeyDown(press->Key, press->Held);
+            switch (scene_->KeyDown(press->Key, press->Held)) {
+            case KeyOutcome::DismissesBox:
+                DismissBox(box_);
+                return 0;
+            case KeyOutcome::KeptByBox:
+                return 0;
+            case KeyOutcome::ToTheRules:
+            case KeyOutcome::LeftToSystem:
+                break;
+            }
         }
         // Then what the system does with the key: Alt+F4 closes, Alt+Space opens the
         // system menu, F10 enters the menu.
@@ -320,10 +339,8 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_CLOSE:
         // The frame's close box, the system menu's Close, Alt+F4 and the task bar entry's
-        // Close all come here. Under a box nothing closes: the box comes forward.
-        if (!scene_->CloseRequested()) {
-            BringBoxToFront();
-        }
+        // Close all come here.
+        scene_->CloseRequested();
         return 0;
     case WM_HSCROLL:
         OnScroll(ScrollDirection::Horizontal, LOWORD(wParam));
@@ -333,7 +350,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL: {
-        UINT lines = 3;
+        UINT lines = DefaultWheelLines; // where the system cannot say how it is set
         SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
         const WheelTurn turn = WheelTurnFor(message, wParam, lines);
         scene_->TurnWheel(turn.Direction, turn.Delta, turn.Lines, turn.PageWise);

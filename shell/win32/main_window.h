@@ -34,6 +34,9 @@ public:
     // Once shown as the game starts: from then on minimising the window by any path
     // minimises the task bar entry that owns it, and showing it again restores the entry.
     void FollowOwner() { followsOwner_ = true; }
+    // Shown again from its task bar entry: the window comes to the front, or the box that
+    // shows over it.
+    void ComeForward();
 
 private:
     static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -59,9 +62,10 @@ private:
     Extent ScrollBarThickness() override;
     void PlaceScrollBars(const ScrollState& bars, int x, int y) override;
     void ShowScrollPosition(int x, int y) override;
-    bool ShowBox(const Box& box) override;
+    BoxShown ShowBox(const Box& box) override;
+    void BringBoxForward() override;
     void Close() override;
-    int StartTimer(int milliseconds) override;
+    bool StartTimer(int id, int milliseconds) override;
     void StopTimer(int id) override;
 
     HINSTANCE instance_;
@@ -69,9 +73,8 @@ private:
     HWND window_ = nullptr;
     HFONT font_ = nullptr;
     bool followsOwner_ = false;
-    // The system timers' ids: never 0, none used twice in a run, so that a tick of a timer
-    // stopped meanwhile finds no timer.
-    int lastTimerId_ = 0;
+    // The box on top while one shows, as its modal loop holds it.
+    HWND box_ = nullptr;
     std::map<const TElement*, std::unique_ptr<Picture>> pictures_;
     std::map<const TElement*, HWND> gauges_;
     // While the window paints: the off-screen bitmap's device context.

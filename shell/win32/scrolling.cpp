@@ -31,8 +31,11 @@ WheelTurn WheelTurnFor(UINT message, WPARAM wParam, UINT systemLines) {
     // wheel's negative tilt.
     const bool sideways = message == WM_MOUSEHWHEEL;
     const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
-    const bool pageWise = (GET_KEYSTATE_WPARAM(wParam) & (MK_CONTROL | MK_SHIFT)) != 0 ||
-                          systemLines == WHEEL_PAGESCROLL;
+    const WORD keys = GET_KEYSTATE_WPARAM(wParam);
+    TShiftState held;
+    held.Shift = (keys & MK_SHIFT) != 0;
+    held.Ctrl = (keys & MK_CONTROL) != 0;
+    const bool pageWise = WheelPageWise(held) || systemLines == WHEEL_PAGESCROLL;
     return {sideways ? ScrollDirection::Horizontal : ScrollDirection::Vertical,
             sideways ? delta : -delta, systemLines, pageWise};
 }

@@ -21,7 +21,8 @@ std::optional<ScrollRequest> ScrollRequestFor(int request);
 
 // A turn of a wheel (WM_MOUSEWHEEL / WM_MOUSEHWHEEL) as the scene takes it: positive towards
 // the content's end, `systemLines` lines a notch as the system is set, or a page a notch
-// with Ctrl or Shift held or the system set to pages.
+// where the shared rule has it (the keys the message says are held) or the system is set
+// to pages.
 struct WheelTurn {
     ScrollDirection Direction;
     int Delta;

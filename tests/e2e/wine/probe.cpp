@@ -4,7 +4,8 @@
 //   probe main      the main window "Form1": outer rect, client area on the screen, its
 //                   scroll bars, state, owner (the task bar entry) and its gauges; while
 //                   there is none, the dialog boxes showing, as `probe boxes` lists them
-//   probe boxes     every dialog box showing: title, place, and its controls
+//   probe boxes     every dialog box showing: title, place, whether it is the foreground
+//                   window, and its controls
 //   probe menus     how many menus (the system menu among them) are open
 //   probe show max|min|restore|restore-entry
 //                   asks the main window to be maximised, minimised or restored, as its frame's
@@ -17,9 +18,10 @@
 //   probe state main|entry SHOW|switch
 //                   ShowWindow(SHOW) on the main window or its task bar entry, from outside,
 //                   or SwitchToThisWindow on it
-//   probe close-entry syscommand|message
-//                   asks the task bar entry to close (its Close or WM_CLOSE); with a box of
-//                   the game showing, covers it first and says whether it came to the front
+//   probe close entry|main syscommand|message
+//                   asks the task bar entry or the main window to close (its Close or
+//                   WM_CLOSE); with a box of the game showing, covers it first and says
+//                   whether it came to the front
 //   probe box-close where the showing box's close box is on the screen
 //   probe text FACE HEIGHT TEXT
 //                   TEXT drawn in that font (character height in pixels) as rows of
@@ -165,6 +167,7 @@ BOOL CALLBACK PrintBox(HWND w, LPARAM) {
     std::printf("box=%s\n", Utf8(TextOf(w)).c_str());
     PrintRect("box_rect", r);
     std::printf("box_style=0x%08lx\n", static_cast<unsigned long>(GetWindowLongW(w, GWL_STYLE)));
+    std::printf("box_foreground=%d\n", GetForegroundWindow() == w ? 1 : 0);
     // Where the keyboard focus of the box's thread is.
     GUITHREADINFO gui{};
     gui.cbSize = sizeof gui;
@@ -329,18 +332,18 @@ BOOL CALLBACK NoteBox(HWND w, LPARAM p) {
     return TRUE;
 }
 
-// `probe close-entry syscommand|message`: asks the task bar entry to close, as the task
-// bar's Close does (WM_SYSCOMMAND SC_CLOSE) or a WM_CLOSE would. When a box of the game
-// shows, a window of the probe's own covers it first; the probe then waits for the box
-// to come to the front and says whether it did (box_front=1).
-int CloseEntry(const std::wstring& how) {
-    HWND entry = Entry();
-    if (entry == nullptr) {
+// `probe close entry|main syscommand|message`: asks the task bar entry or Form1 to close, as
+// the task bar's or the system menu's Close does (WM_SYSCOMMAND SC_CLOSE) or a WM_CLOSE
+// would. When a box of the game shows, a window of the probe's own covers it first; the
+// probe then waits for the box to come to the front and says whether it did (box_front=1).
+int Close(const std::wstring& who, const std::wstring& how) {
+    HWND target = who == L"main" ? FindWindowW(L"TForm1", L"Form1") : Entry();
+    if (target == nullptr) {
         std::printf("found=0\n");
         return 1;
     }
     DWORD game = 0;
-    GetWindowThreadProcessId(entry, &game);
+    GetWindowThreadProcessId(target, &game);
     std::pair<DWORD, bool> seen{game, false};
     EnumWindows(NoteBox, reinterpret_cast<LPARAM>(&seen));
     const bool box = seen.second;
@@ -355,9 +358,9 @@ int CloseEntry(const std::wstring& how) {
         std::printf("covered=%d\n", GetForegroundWindow() == cover ? 1 : 0);
     }
     if (how == L"message") {
-        PostMessageW(entry, WM_CLOSE, 0, 0);
+        PostMessageW(target, WM_CLOSE, 0, 0);
     } else {
-        PostMessageW(entry, WM_SYSCOMMAND, SC_CLOSE, 0);
+        PostMessageW(target, WM_SYSCOMMAND, SC_CLOSE, 0);
     }
     if (box) {
         bool front = false;
@@ -462,8 +465,8 @@ int wmain(int argc, wchar_t** argv) {
     if (what == L"state" && argc == 4) {
         return ChangeState(argv[2], argv[3]);
     }
-    if (what == L"close-entry" && argc == 3) {
-        return CloseEntry(argv[2]);
+    if (what == L"close" && argc == 4) {
+        return Close(argv[2], argv[3]);
     }
     if (what == L"box-close") {
         return BoxClosePoint();

@@ -53,7 +53,7 @@ def start_other(s, program):
             wrong.append(f"{name} ({show}): visible {facts.get('visible')}, "
                          f"{facts.get('state')}, foreground {facts.get('foreground')}, "
                          f"entry {facts.get('owner_state')}")
-            s.wine(s.probe_exe, "close-entry", "syscommand")
+            s.wine(s.probe_exe, "close", "entry", "syscommand")
         else:
             if w.ints(facts["window"][0]) != OUTER:
                 wrong.append(f"{name} ({show}): at {facts['window'][0]}")

@@ -217,7 +217,8 @@ def title_of(program):
 
 
 def boxes(s):
-    """The dialog boxes showing: title, rectangle, style and controls."""
+    """The dialog boxes showing: title, rectangle, style, whether it is the foreground window,
+    and controls."""
     lines = s.wine(s.probe_exe, "boxes").splitlines()
     out, box, screen = [], None, None
     for line in lines:
@@ -230,6 +231,8 @@ def boxes(s):
             box["rect"] = ints(value)
         elif key == "box_style":
             box["style"] = int(value, 16)
+        elif key == "box_foreground":
+            box["foreground"] = value == "1"
         elif key == "control":
             cls, text, rect, style, focused = value.split("|")
             box["controls"].append({"class": cls.lower(), "text": text, "rect": ints(rect),

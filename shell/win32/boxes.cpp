@@ -1,7 +1,8 @@
-#include "shell/win32/messages.h"
+#include "shell/win32/boxes.h"
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/win32/keys.h"
@@ -91,11 +92,10 @@ void LayOut(HWND box, BoxState& state) {
     GetTextExtentPoint32W(dc, L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &avg);
     const int unitX = (avg.cx / 26 + 1) / 2;
     const int unitY = tm.tmHeight;
-    const int screenW = GetSystemMetrics(SM_CXSCREEN);
-    const int screenH = GetSystemMetrics(SM_CYSCREEN);
+    const TRect screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     const int margin = MulDiv(8, unitX, 4);
     const int textLeft = margin + (icon != nullptr ? iconW + margin : 0);
-    RECT text{0, 0, std::max(1, screenW / 2 - textLeft - margin), 0};
+    RECT text{0, 0, std::max(1, BoxWidthLimit(screen.Width) - textLeft - margin), 0};
     DrawTextW(dc, state.text.c_str(), -1, &text,
               DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
     SelectObject(dc, old);
@@ -118,9 +118,8 @@ void LayOut(HWND box, BoxState& state) {
     RECT outer{0, 0, clientW, clientH};
     AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongW(box, GWL_STYLE)), FALSE,
                        static_cast<DWORD>(GetWindowLongW(box, GWL_EXSTYLE)));
-    const int w = outer.right - outer.left;
-    const int h = outer.bottom - outer.top;
-    SetWindowPos(box, HWND_TOP, (screenW - w) / 2, (screenH - h) / 2, w, h, 0);
+    const TRect at = BoxPlacement(screen, outer.right - outer.left, outer.bottom - outer.top);
+    SetWindowPos(box, HWND_TOP, at.Left, at.Top, at.Width, at.Height, 0);
     SendMessageW(box, DM_SETDEFID, IDOK, 0);
     // Once the box is shown and active: the focus set now could be lost to its activation.
     PostMessageW(box, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(ok), TRUE);
@@ -202,20 +201,9 @@ std::vector<WORD> BoxTemplate(const std::wstring& title) {
     return t;
 }
 
-// The boxes are of the dialog class.
-BOOL CALLBACK FindShowingBox(HWND w, LPARAM found) {
-    wchar_t name[16] = {};
-    GetClassNameW(w, name, 16);
-    if (IsWindowVisible(w) && IsWindowEnabled(w) && std::wstring(name) == L"#32770") {
-        *reinterpret_cast<HWND*>(found) = w;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 } // namespace
 
-bool ShowBox(HINSTANCE instance, HWND owner, const Box& box) {
+BoxShown ShowBox(HINSTANCE instance, HWND owner, const Box& box, HWND* onTop) {
     const std::vector<WORD> tmpl = BoxTemplate(Widen(box.Title));
     BoxState state{Widen(box.Text), box.Symbol == Box::Icon::Error};
     ThreadWindowsDisabled modal;
@@ -223,65 +211,35 @@ bool ShowBox(HINSTANCE instance, HWND owner, const Box& box) {
         CreateDialogIndirectParamW(instance, reinterpret_cast<const DLGTEMPLATE*>(tmpl.data()),
                                    owner, BoxProc, reinterpret_cast<LPARAM>(&state));
     if (dialog == nullptr) {
-        return false;
+        const DWORD why = GetLastError();
+        if (state.font != nullptr) {
+            DeleteObject(state.font);
+        }
+        SetLastError(why); // the caller may say it
+        return BoxShown::Failed;
+    }
+    HWND under = nullptr;
+    if (onTop != nullptr) {
+        under = std::exchange(*onTop, dialog);
     }
     ShowWindow(dialog, SW_SHOW);
     RunModal(dialog, state);
+    if (onTop != nullptr) {
+        *onTop = under;
+    }
     modal.Restore();
     DestroyWindow(dialog);
     if (state.font != nullptr) {
         DeleteObject(state.font);
     }
-    return true;
+    return BoxShown::Dismissed;
 }
 
-bool BringBoxToFront() {
-    HWND box = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), FindShowingBox, reinterpret_cast<LPARAM>(&box));
-    if (box == nullptr) {
-        return false;
-    }
+void DismissBox(HWND box) { SendMessageW(box, WM_COMMAND, IDOK, 0); }
+
+void BringBoxForward(HWND box) {
     SetForegroundWindow(box);
     FlashWindow(box, TRUE);
-    return true;
-}
-
-namespace {
-
-void ToStandardError(const std::wstring& line) {
-    HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
-    if (err == nullptr || err == INVALID_HANDLE_VALUE) {
-        return; // started as a program of the desktop usually is: nobody reads it
-    }
-    const std::string bytes = Narrow(line) + "\n";
-    DWORD written = 0;
-    WriteFile(err, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-}
-
-} // namespace
-
-void ShowStartError(HINSTANCE instance, const Box& box) {
-    const std::wstring title = Widen(box.Title);
-    ToStandardError(title + L": " + Widen(box.Text));
-    if (!ShowBox(instance, nullptr, box)) {
-        ToStandardError(title + L": the error box cannot show: " + SystemReason(GetLastError()));
-    }
-}
-
-std::wstring SystemReason(DWORD code) {
-    wchar_t* text = nullptr;
-    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring reason = n > 0 && text != nullptr ? std::wstring(text, n) : std::wstring();
-    if (text != nullptr) {
-        LocalFree(text);
-    }
-    while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' ||
-                               reason.back() == L' ' || reason.back() == L'.')) {
-        reason.pop_back();
-    }
-    return reason.empty() ? L"error " + std::to_wstring(code) : reason;
 }
 
 } // namespace mj::win32
