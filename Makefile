@@ -31,22 +31,22 @@ play:
 run: play
 	@./build-play/bin/monsterjagd
 
-# The Debian package of the optimised build, made by CPack from the install rules:
-# build-play/monsterjagd_<version>_<arch>.deb. It is compiled with the distribution's
-# hardening flags as dpkg-buildflags gives them, all of them unless DEB_BUILD_MAINT_OPTIONS
-# says otherwise (Debian's defaults leave out immediate binding); CPPFLAGS, CXXFLAGS and
-# LDFLAGS of the environment come last and win. Only what it packs is built: the game, and
-# the icons and manual page beside it. CPack packs its folders with the modes the umask
-# gives them, so it runs under Debian's usual one, whoever builds.
+# The Debian package of the optimised build, made by CPack from the install rules in a
+# build of its own (the package preset, build-package/), so that what `make run` builds never
+# depends on whether a package was made: build-package/monsterjagd_<version>_<arch>.deb. It
+# is compiled with the distribution's hardening flags as dpkg-buildflags gives them, all of
+# them unless DEB_BUILD_MAINT_OPTIONS says otherwise (Debian's defaults leave out immediate
+# binding); CPPFLAGS, CXXFLAGS and LDFLAGS of the environment come last and win. Only what it
+# packs is built: the game, and the icons and manual page beside it. CPack packs its folders
+# with the modes the umask gives them, so it runs under Debian's usual one, whoever builds.
 BUILDFLAGS = DEB_BUILD_MAINT_OPTIONS="$${DEB_BUILD_MAINT_OPTIONS:-hardening=+all}" dpkg-buildflags --get
 package:
 	@$(DEPS) package
-	@cmake --preset play \
+	@cmake --preset package \
 	  -DCMAKE_CXX_FLAGS="$$($(BUILDFLAGS) CPPFLAGS) $${CPPFLAGS:-} $$($(BUILDFLAGS) CXXFLAGS) $${CXXFLAGS:-}" \
-	  -DCMAKE_EXE_LINKER_FLAGS="$$($(BUILDFLAGS) LDFLAGS) $${LDFLAGS:-}" \
-	  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DCMAKE_SKIP_PACKAGE_ALL_DEPENDENCY=ON >/dev/null
-	@cmake --build --preset play -j $(JOBS) --target monsterjagd mj_dist
-	@umask 022 && cmake --build --preset play -j $(JOBS) --target package
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(BUILDFLAGS) LDFLAGS) $${LDFLAGS:-}" >/dev/null
+	@cmake --build --preset package -j $(JOBS) --target monsterjagd mj_dist
+	@umask 022 && cmake --build --preset package -j $(JOBS) --target package
 
 # Every test of every platform, and the layout of every C++ file.
 test: format-check test-linux
@@ -175,6 +175,6 @@ fuzz:
 	@$(DEPS) fuzz
 	@JOBS=$(JOBS) ./scripts/fuzz.sh $(FUZZ_SECONDS)
 
-# The package lands in build-play/ and goes with it, Wine's prefix in build-windows/.
+# The package lands in build-package/ and goes with it, Wine's prefix in build-windows/.
 clean:
-	@rm -rf build build-asan build-release build-fuzz build-play build-windows build-web
+	@rm -rf build build-asan build-release build-fuzz build-play build-package build-windows build-web

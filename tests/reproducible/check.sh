@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the four packages a second time and holds them byte for byte to the ones already
-# made in build-play/, build-windows/ and build-web/ (make package, make windows-package,
+# made in build-package/, build-windows/ and build-web/ (make package, make windows-package,
 # make web-package): from a copy of the sources in a new folder (on another file system
 # where there is one), whose files all carry the time of copying, at a later time and under
 # another umask, with the same SOURCE_DATE_EPOCH. On a difference it prints diffoscope's
@@ -16,7 +16,7 @@ export SOURCE_DATE_EPOCH
 
 # The one file of each kind the first build made.
 first=()
-for pattern in 'build-play/monsterjagd_*.deb' 'build-windows/monsterjagd-*-win64.zip' \
+for pattern in 'build-package/monsterjagd_*.deb' 'build-windows/monsterjagd-*-win64.zip' \
                'build-windows/monsterjagd-*-win64-setup.exe' 'build-web/monsterjagd-*-web.zip'; do
   # shellcheck disable=SC2206
   found=($pattern)
