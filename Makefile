@@ -10,7 +10,7 @@
 .PHONY: all build play run package test test-linux format-check test-asan windows windows-package test-windows windows-run test-web test-reproducible web web-package web-run pictures screenshot bench fuzz clean
 
 JOBS ?= 2
-DEPS := ./scripts/install-deps.sh
+DEPS := ./tools/install-deps.sh
 # Said once, in VERSION, which CMake's project() reads too.
 VERSION := $(shell head -n 1 VERSION)
 
@@ -124,13 +124,13 @@ web:
 WEB_ZIP = monsterjagd-$(VERSION)-web
 web-package: web
 	@SOURCE_DATE_EPOCH=$${SOURCE_DATE_EPOCH:-$$(./tools/source-date-epoch.sh)} \
-	  python3 shell/web/zip_site.py build-web/site build-web/$(WEB_ZIP).zip $(WEB_ZIP)
+	  python3 tools/web/zip_site.py build-web/site build-web/$(WEB_ZIP).zip $(WEB_ZIP)
 	@echo "build-web/$(WEB_ZIP).zip"
 
 # The site served on this machine alone; the address to open is printed.
 WEB_PORT ?= 8000
 web-run: web
-	@python3 shell/web/serve_site.py build-web/site $(WEB_PORT)
+	@python3 tools/web/serve_site.py build-web/site $(WEB_PORT)
 
 # The browser's build's tests: under node the rules' and the shared logic's unit tests and
 # the golden replays compiled to WebAssembly, its replay held byte for byte to the Linux
@@ -173,7 +173,7 @@ bench: web
 FUZZ_SECONDS ?= 300
 fuzz:
 	@$(DEPS) fuzz
-	@JOBS=$(JOBS) ./scripts/fuzz.sh $(FUZZ_SECONDS)
+	@JOBS=$(JOBS) ./tools/fuzz.sh $(FUZZ_SECONDS)
 
 # The package lands in build-package/ and goes with it, Wine's prefix in build-windows/.
 clean:

@@ -69,9 +69,9 @@ def measure(site, quick):
     chromium = shutil.which("chromium") or shutil.which("chromium-browser")
     node = shutil.which("node") or shutil.which("nodejs")
     if chromium is None:
-        raise Missing("chromium is missing (scripts/install-deps.sh bench installs it)")
+        raise Missing("chromium is missing (tools/install-deps.sh bench installs it)")
     if node is None:
-        raise Missing("node is missing (scripts/install-deps.sh bench installs it)")
+        raise Missing("node is missing (tools/install-deps.sh bench installs it)")
     for name in ("index.html", "monsterjagd.js", "monsterjagd.wasm"):
         if not os.path.isfile(os.path.join(site, name)):
             raise Missing(f"{site}/{name} is missing: make web builds the site")

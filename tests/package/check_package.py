@@ -54,7 +54,7 @@ def output_of(*argv, timeout=120):
 
 def need_tools(*tools):
     missing = [t for t in tools if shutil.which(t) is None]
-    check(not missing, f"missing {', '.join(missing)}: scripts/install-deps.sh test installs them")
+    check(not missing, f"missing {', '.join(missing)}: tools/install-deps.sh test installs them")
 
 
 class Package:
