@@ -42,8 +42,8 @@
 #include <vector>
 
 #include "shell/colour_key.h"
-#include "shell/layout_loader.h"
 #include "shell/stored_pictures.h"
+#include "tools/layout/layout_loader.h"
 
 namespace {
 
