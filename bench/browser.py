@@ -74,7 +74,7 @@ def measure(site, quick):
         raise Missing("node is missing (tools/install-deps.sh bench installs it)")
     for name in ("index.html", "monsterjagd.js", "monsterjagd.wasm"):
         if not os.path.isfile(os.path.join(site, name)):
-            raise Missing(f"{site}/{name} is missing: make web builds the site")
+            raise Missing(f"{site}/{name} is missing: make web-build builds the site")
     plain = os.path.join(os.path.dirname(os.path.abspath(site)), "bench", "plain")
     subprocess.run([node, os.path.join(HERE, "web", "plain.js"), os.path.join(ROOT, "assets"),
                     plain], check=True)
