@@ -95,10 +95,11 @@ windows-build:
 # What a Windows player downloads, made by CPack: build-windows/monsterjagd-<version>-win64.zip
 # (the game and a read-me) and build-windows/monsterjagd-<version>-win64-setup.exe (a 64-bit
 # NSIS installer).
-# Only what they pack is built: the game.
+# Only what they pack is built: the game (the preset's package target builds nothing itself,
+# so that the cache is the same whether or not a package was made).
 windows-package:
 	@$(DEPS) windows
-	@cmake --preset windows -DCMAKE_SKIP_PACKAGE_ALL_DEPENDENCY=ON >/dev/null
+	@cmake --preset windows >/dev/null
 	@cmake --build --preset windows -j $(JOBS) --target monsterjagd
 	@umask 022 && cmake --build --preset windows -j $(JOBS) --target package
 
