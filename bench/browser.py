@@ -69,12 +69,12 @@ def measure(site, quick):
     chromium = shutil.which("chromium") or shutil.which("chromium-browser")
     node = shutil.which("node") or shutil.which("nodejs")
     if chromium is None:
-        raise Missing("chromium is missing (scripts/install-deps.sh bench installs it)")
+        raise Missing("chromium is missing (tools/install-deps.sh bench installs it)")
     if node is None:
-        raise Missing("node is missing (scripts/install-deps.sh bench installs it)")
+        raise Missing("node is missing (tools/install-deps.sh bench installs it)")
     for name in ("index.html", "monsterjagd.js", "monsterjagd.wasm"):
         if not os.path.isfile(os.path.join(site, name)):
-            raise Missing(f"{site}/{name} is missing: make web builds the site")
+            raise Missing(f"{site}/{name} is missing: make web-build builds the site")
     plain = os.path.join(os.path.dirname(os.path.abspath(site)), "bench", "plain")
     subprocess.run([node, os.path.join(HERE, "web", "plain.js"), os.path.join(ROOT, "assets"),
                     plain], check=True)

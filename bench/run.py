@@ -9,7 +9,7 @@ usage: bench/run.py BIN_DIR [--windows WINDOWS_BIN_DIR] [--web SITE_DIR] [--quic
 BIN_DIR holds mj_bench_game, mj_bench_scene, mj_bench_baseline and mj_bench_floor from the
 release build; WINDOWS_BIN_DIR, where given, mj_bench_win32_game.exe and
 mj_bench_win32_scene.exe from the windows preset, measured under Wine (bench/wine.py);
-SITE_DIR, where given, the browser's static site (make web), measured against
+SITE_DIR, where given, the browser's static site (make web-build), measured against
 bench/web/plain.js's page in headless Chromium (bench/browser.py). Every
 figure of the game is measured in the same run as those of the programs it is held against,
 so the machine's state of the moment weighs on all alike. --quick shortens every measurement

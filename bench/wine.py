@@ -243,7 +243,7 @@ def measure(bin_dir, runs, idle_runs, settle, span):
         if not os.path.isfile(path):
             raise FileNotFoundError(f"{path} is missing; build the windows preset first")
     if shutil.which("wine") is None or shutil.which("wineserver") is None:
-        raise FileNotFoundError("wine is missing (scripts/install-deps.sh bench installs it)")
+        raise FileNotFoundError("wine is missing (tools/install-deps.sh bench installs it)")
     prefixes = os.path.join(os.path.dirname(os.path.abspath(bin_dir)), "bench")
     began = time.monotonic()
     desktops = {}

@@ -23,6 +23,25 @@ foreach(map IN LISTS mj_prefix_maps)
   add_compile_options("$<$<NOT:$<CONFIG:Debug>>:${map}>")
 endforeach()
 
+# The sanitizer build (the asan preset): every program under AddressSanitizer and UBSan,
+# which end it at the first report. What knows that a build is sanitized asks MJ_SANITIZE.
+option(MJ_SANITIZE "Every program under AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+set(mj_sanitizers address,undefined,float-cast-overflow)
+if(MJ_SANITIZE)
+  add_compile_options(-fsanitize=${mj_sanitizers} -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${mj_sanitizers})
+endif()
+
+# mj_fuzz_target(target): a libFuzzer program (clang), its code instrumented for the fuzzer
+# and under AddressSanitizer and UBSan, so a fault deep in a handler shows up at once.
+function(mj_fuzz_target target)
+  set(flags -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all
+            -fno-omit-frame-pointer)
+  target_compile_options(${target} PRIVATE ${flags})
+  target_link_options(${target} PRIVATE ${flags})
+endfunction()
+
 # MinGW's linker writes the time of linking into each program's header unless told not to.
 # The compiler's own runtime goes into each executable: the toolchain file links statically.
 if(WIN32)

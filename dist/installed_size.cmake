@@ -3,7 +3,7 @@
 # gives its folders (tools/deb_installed_size.py says why).
 if(NOT CPACK_MJ_PYTHON3)
   message(FATAL_ERROR "Python 3 is missing, and the package's Installed-Size needs it: run "
-                      "scripts/install-deps.sh package, then configure again")
+                      "tools/install-deps.sh package, then configure again")
 endif()
 foreach(mj_deb IN LISTS CPACK_PACKAGE_FILES)
   execute_process(

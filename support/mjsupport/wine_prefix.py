@@ -34,7 +34,7 @@ def install_fonts(prefix):
                if os.path.exists(os.path.join(f, "sserife.fon"))]
     if not folders:
         sys.exit(f"no folder of Wine's own fonts (with sserife.fon) in {', '.join(WINE_FONTS)}: "
-                 "scripts/install-deps.sh installs fonts-wine")
+                 "tools/install-deps.sh installs fonts-wine")
     target = os.path.join(prefix, "drive_c", "windows", "Fonts")
     os.makedirs(target, exist_ok=True)
     there = {name.lower() for name in os.listdir(target)}

@@ -54,7 +54,7 @@ def output_of(*argv, timeout=120):
 
 def need_tools(*tools):
     missing = [t for t in tools if shutil.which(t) is None]
-    check(not missing, f"missing {', '.join(missing)}: scripts/install-deps.sh test installs them")
+    check(not missing, f"missing {', '.join(missing)}: tools/install-deps.sh test installs them")
 
 
 class Package:
@@ -62,7 +62,7 @@ class Package:
 
     def __init__(self, deb):
         need_tools("dpkg-deb")
-        check(os.path.isfile(deb), f"no package at {deb}: `make package` makes it")
+        check(os.path.isfile(deb), f"no package at {deb}: `make linux-package` makes it")
         self.deb = deb
         self.root = tempfile.mkdtemp(prefix="mj-deb-")
         output_of("dpkg-deb", "-x", deb, self.root)
@@ -188,7 +188,7 @@ def case_lintian(pkg, args):
     # An override nobody needs any more hides nothing but would hide a new finding.
     stale = [t for t in tags if "unused-override" in t or "mismatched-override" in t]
     # Only notes, but each one a protection the distribution's build flags would have
-    # given: `make package` compiles with dpkg-buildflags.
+    # given: `make linux-package` compiles with dpkg-buildflags.
     unhardened = [t for t in tags if " hardening-" in t]
     check(status == 0 and not bad and not stale and not unhardened,
           f"lintian (status {status}): {bad + stale + unhardened or out.strip()}")
@@ -338,7 +338,7 @@ def tree(root):
 def case_same_as_install(pkg, args):
     build = args.build_dir
     check(build and os.path.isfile(os.path.join(build, "cmake_install.cmake")),
-          f"no configured build in {build}: `make package` makes it")
+          f"no configured build in {build}: `make linux-package` makes it")
     need_tools("cmake")
     dest = tempfile.mkdtemp(prefix="mj-install-")
     try:
@@ -352,7 +352,7 @@ def case_same_as_install(pkg, args):
           f"cmake --install only: {only_installed}; package only: {only_packed}, "
           f"want {sorted(DEBIAN_ONLY)}")
     # The package's program is the installed one stripped; all else is the same bytes (a
-    # difference means the package is older than the build: `make package` again).
+    # difference means the package is older than the build: `make linux-package` again).
     differ = sorted(p for p in installed
                     if installed[p][1:] != packed[p][1:] and p != GAME)
     modes = sorted(p for p in installed if installed[p][0] != packed[p][0])
@@ -373,7 +373,7 @@ CASES = {
 
 def main():
     p = argparse.ArgumentParser()
-    p.add_argument("--deb", required=True, help="the package made by make package")
+    p.add_argument("--deb", required=True, help="the package made by make linux-package")
     p.add_argument("--version", required=True, help="the project's version")
     p.add_argument("--assets", required=True, help="folder with the game's pictures")
     p.add_argument("--build-dir", help="the build the package was made from")

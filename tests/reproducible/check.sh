@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the four packages a second time and holds them byte for byte to the ones already
-# made in build-play/, build-windows/ and build-web/ (make package, make windows-package,
-# make web-package): from a copy of the sources in a new folder (on another file system
+# made in build-package/, build-windows/ and build-web/ (make linux-package,
+# windows-package, web-package): from a copy of the sources in a new folder (on another file system
 # where there is one), whose files all carry the time of copying, at a later time and under
 # another umask, with the same SOURCE_DATE_EPOCH. On a difference it prints diffoscope's
 # report of it, keeps the second build for a look and fails.
@@ -16,13 +16,13 @@ export SOURCE_DATE_EPOCH
 
 # The one file of each kind the first build made.
 first=()
-for pattern in 'build-play/monsterjagd_*.deb' 'build-windows/monsterjagd-*-win64.zip' \
+for pattern in 'build-package/monsterjagd_*.deb' 'build-windows/monsterjagd-*-win64.zip' \
                'build-windows/monsterjagd-*-win64-setup.exe' 'build-web/monsterjagd-*-web.zip'; do
   # shellcheck disable=SC2206
   found=($pattern)
   if [ ${#found[@]} -ne 1 ] || [ ! -f "${found[0]}" ]; then
     echo "reproducible: want exactly one $pattern, found: ${found[*]}" >&2
-    echo "  (make package windows-package web-package makes them; remove stale versions)" >&2
+    echo "  (make linux-package windows-package web-package makes them; remove stale versions)" >&2
     exit 2
   fi
   first+=("${found[0]}")
@@ -54,7 +54,7 @@ fi
 echo "reproducible: building the packages again in $copy"
 started=$(date +%s)
 log=$second/build.log
-if ! (umask 077 && make -C "$copy" --no-print-directory package windows-package web-package) >"$log" 2>&1; then
+if ! (umask 077 && make -C "$copy" --no-print-directory linux-package windows-package web-package) >"$log" 2>&1; then
   cat "$log" >&2
   echo "reproducible: the second build failed (kept in $second)" >&2
   exit 1

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/layout_loader.h"
 #include "shell/stored_layout.h"
 #include "tests/game/fixture.h"
+#include "tools/layout/layout_loader.h"
 
 namespace {
 

@@ -42,8 +42,8 @@
 #include <vector>
 
 #include "shell/colour_key.h"
-#include "shell/layout_loader.h"
 #include "shell/stored_pictures.h"
+#include "tools/layout/layout_loader.h"
 
 namespace {
 
@@ -130,205 +130,22 @@ Image ReadBmp(const Bytes& b) {
     return img;
 }
 
-// Inflate (RFC 1951) of a zlib stream (RFC 1950), as PNG keeps its pixels.
-class Inflater {
-public:
-    explicit Inflater(const Bytes& in) : in_(in) {}
-
-    Bytes Run() {
-        if (in_.size() < 2 || (in_[0] & 0x0F) != 8 || (in_[1] & 0x20) != 0) {
-            throw Failure("not a zlib stream");
-        }
-        pos_ = 2;
-        bool last = false;
-        while (!last) {
-            last = Bits(1) != 0;
-            const unsigned type = Bits(2);
-            if (type == 0) {
-                Stored();
-            } else if (type == 1) {
-                Fixed();
-            } else if (type == 2) {
-                Dynamic();
-            } else {
-                throw Failure("bad deflate block");
-            }
-        }
-        return std::move(out_);
+// The pixels' rows, each behind its filter byte, from the zlib stream the IDAT chunks hold
+// together. A stream of more than the picture's rows is taken up to its rows, as a reader
+// draws it.
+Bytes Inflate(const Bytes& in, std::size_t size) {
+    Bytes out(size);
+    uLongf length = static_cast<uLongf>(size);
+    const int status = uncompress(out.data(), &length, in.data(), static_cast<uLong>(in.size()));
+    if (status == Z_MEM_ERROR) {
+        throw Failure("out of memory inflating the pixels");
     }
-
-private:
-    struct Huffman {
-        std::array<std::uint16_t, 16> count{};
-        std::vector<std::uint16_t> symbol;
-    };
-
-    unsigned Bits(int n) {
-        unsigned v = 0;
-        for (int i = 0; i < n; ++i) {
-            if (pos_ >= in_.size()) {
-                throw Failure("truncated deflate stream");
-            }
-            v |= ((in_[pos_] >> bit_) & 1U) << i;
-            if (++bit_ == 8) {
-                bit_ = 0;
-                ++pos_;
-            }
-        }
-        return v;
+    if (status != Z_OK && status != Z_BUF_ERROR) {
+        throw Failure("bad or truncated deflate stream");
     }
-
-    static Huffman Build(const std::uint8_t* lengths, int n) {
-        Huffman h;
-        h.symbol.resize(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i) {
-            ++h.count[lengths[i]];
-        }
-        h.count[0] = 0;
-        std::array<std::uint16_t, 16> offs{};
-        for (int len = 1; len < 16; ++len) {
-            offs[len] = static_cast<std::uint16_t>(offs[len - 1] + h.count[len - 1]);
-        }
-        for (int i = 0; i < n; ++i) {
-            if (lengths[i] != 0) {
-                h.symbol[offs[lengths[i]]++] = static_cast<std::uint16_t>(i);
-            }
-        }
-        return h;
-    }
-
-    int Decode(const Huffman& h) {
-        int code = 0;
-        int first = 0;
-        int index = 0;
-        for (int len = 1; len < 16; ++len) {
-            code |= static_cast<int>(Bits(1));
-            const int count = h.count[len];
-            if (code - count < first) {
-                return h.symbol[static_cast<std::size_t>(index + (code - first))];
-            }
-            index += count;
-            first += count;
-            first <<= 1;
-            code <<= 1;
-        }
-        throw Failure("bad deflate code");
-    }
-
-    void Stored() {
-        if (bit_ != 0) {
-            bit_ = 0;
-            ++pos_;
-        }
-        if (pos_ + 4 > in_.size()) {
-            throw Failure("truncated deflate stream");
-        }
-        const unsigned len = in_[pos_] | (unsigned{in_[pos_ + 1]} << 8);
-        pos_ += 4;
-        if (pos_ + len > in_.size()) {
-            throw Failure("truncated deflate stream");
-        }
-        out_.insert(out_.end(), in_.begin() + static_cast<std::ptrdiff_t>(pos_),
-                    in_.begin() + static_cast<std::ptrdiff_t>(pos_ + len));
-        pos_ += len;
-    }
-
-    void Codes(const Huffman& lengths, const Huffman& distances) {
-        static constexpr std::uint16_t kLenBase[] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
-                                                     15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
-                                                     67, 83, 99, 115, 131, 163, 195, 227, 258};
-        static constexpr std::uint8_t kLenExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                                     2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-        static constexpr std::uint16_t kDistBase[] = {
-            1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
-            193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-        static constexpr std::uint8_t kDistExtra[] = {0, 0, 0,  0,  1,  1,  2,  2,  3,  3,
-                                                      4, 4, 5,  5,  6,  6,  7,  7,  8,  8,
-                                                      9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
-        for (;;) {
-            int sym = Decode(lengths);
-            if (sym < 256) {
-                out_.push_back(static_cast<unsigned char>(sym));
-            } else if (sym == 256) {
-                return;
-            } else {
-                sym -= 257;
-                if (sym >= 29) {
-                    throw Failure("bad deflate length");
-                }
-                const std::size_t len = kLenBase[sym] + Bits(kLenExtra[sym]);
-                const int d = Decode(distances);
-                if (d >= 30) {
-                    throw Failure("bad deflate distance");
-                }
-                const std::size_t dist = kDistBase[d] + Bits(kDistExtra[d]);
-                if (dist > out_.size()) {
-                    throw Failure("deflate distance too far back");
-                }
-                for (std::size_t i = 0; i < len; ++i) {
-                    out_.push_back(out_[out_.size() - dist]);
-                }
-            }
-        }
-    }
-
-    void Fixed() {
-        std::uint8_t lengths[288 + 30];
-        for (int i = 0; i < 288; ++i) {
-            lengths[i] = i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : 8;
-        }
-        for (int i = 0; i < 30; ++i) {
-            lengths[288 + i] = 5;
-        }
-        Codes(Build(lengths, 288), Build(lengths + 288, 30));
-    }
-
-    void Dynamic() {
-        const int nlen = static_cast<int>(Bits(5)) + 257;
-        const int ndist = static_cast<int>(Bits(5)) + 1;
-        const int ncode = static_cast<int>(Bits(4)) + 4;
-        static constexpr int kOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
-                                           11, 4,  12, 3, 13, 2, 14, 1, 15};
-        std::uint8_t lengths[320] = {};
-        for (int i = 0; i < ncode; ++i) {
-            lengths[kOrder[i]] = static_cast<std::uint8_t>(Bits(3));
-        }
-        const Huffman codeLengths = Build(lengths, 19);
-        int index = 0;
-        while (index < nlen + ndist) {
-            const int sym = Decode(codeLengths);
-            if (sym < 16) {
-                lengths[index++] = static_cast<std::uint8_t>(sym);
-                continue;
-            }
-            std::uint8_t value = 0;
-            int repeat = 0;
-            if (sym == 16) {
-                if (index == 0) {
-                    throw Failure("bad deflate lengths");
-                }
-                value = lengths[index - 1];
-                repeat = 3 + static_cast<int>(Bits(2));
-            } else if (sym == 17) {
-                repeat = 3 + static_cast<int>(Bits(3));
-            } else {
-                repeat = 11 + static_cast<int>(Bits(7));
-            }
-            if (index + repeat > nlen + ndist) {
-                throw Failure("bad deflate lengths");
-            }
-            while (repeat-- > 0) {
-                lengths[index++] = value;
-            }
-        }
-        Codes(Build(lengths, nlen), Build(lengths + nlen, ndist));
-    }
-
-    const Bytes& in_;
-    std::size_t pos_ = 0;
-    int bit_ = 0;
-    Bytes out_;
-};
+    out.resize(length);
+    return out;
+}
 
 Image ReadPng(const Bytes& b) {
     static constexpr unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -367,9 +184,9 @@ Image ReadPng(const Bytes& b) {
     if (width <= 0 || height <= 0) {
         throw Failure("no IHDR");
     }
-    const Bytes raw = Inflater(idat).Run();
     const int channels = colour == 6 ? 4 : 3;
     const std::size_t stride = static_cast<std::size_t>(width) * static_cast<std::size_t>(channels);
+    const Bytes raw = Inflate(idat, (stride + 1) * static_cast<std::size_t>(height));
     if (raw.size() < (stride + 1) * static_cast<std::size_t>(height)) {
         throw Failure("too few pixels");
     }

@@ -31,7 +31,7 @@ VALGRIND_ERRORS = 97
 
 
 def valgrind(log):
-    check(shutil.which("valgrind"), "valgrind is missing: scripts/install-deps.sh installs it")
+    check(shutil.which("valgrind"), "valgrind is missing: tools/install-deps.sh installs it")
     return ["valgrind", f"--error-exitcode={VALGRIND_ERRORS}", "--leak-check=full",
             "--errors-for-leak-kinds=definite", "--show-leak-kinds=definite",
             "--num-callers=30", f"--suppressions={os.path.join(HERE, 'qt.supp')}",

@@ -157,7 +157,7 @@ def test(args):
     pics = xs.Pictures(args.assets)
     check(os.path.exists("/usr/bin/strace") or any(
         os.access(os.path.join(d, "strace"), os.X_OK) for d in os.environ["PATH"].split(":")),
-        "strace is missing: scripts/install-deps.sh installs it")
+        "strace is missing: tools/install-deps.sh installs it")
     # The box shows centred on the screen: on a large one it stays clear of the monster.
     with xs.Session(screen=(1600, 1200)) as s:
         cwd = os.path.join(s.tmp, "cwd")

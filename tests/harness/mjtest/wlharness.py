@@ -57,7 +57,7 @@ class WaylandSession(h.Session):
     def __enter__(self):
         needed = self.TOOLS + (("xdotool", "xprop") if self.xwayland else ())
         missing = [t for t in needed if shutil.which(t) is None]
-        check(not missing, f"missing {', '.join(missing)}: scripts/install-deps.sh installs them")
+        check(not missing, f"missing {', '.join(missing)}: tools/install-deps.sh installs them")
         self.tmp = tempfile.mkdtemp(prefix="mj-wl-")
         try:
             self._start_sway()

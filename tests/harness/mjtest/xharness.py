@@ -139,7 +139,7 @@ class Session:
     def __enter__(self):
         needed = self.TOOLS + (("openbox", "wmctrl") if self.window_manager else ())
         missing = [t for t in needed if shutil.which(t) is None]
-        check(not missing, f"missing {', '.join(missing)}: scripts/install-deps.sh installs them")
+        check(not missing, f"missing {', '.join(missing)}: tools/install-deps.sh installs them")
         self.tmp = tempfile.mkdtemp(prefix="mj-x-")
         try:
             self._start_x()

@@ -1,4 +1,4 @@
-#include "shell/layout_loader.h"
+#include "tools/layout/layout_loader.h"
 
 #include <cmath>
 #include <limits>
