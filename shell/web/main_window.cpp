@@ -2,10 +2,11 @@
 
 #include <emscripten.h>
 
-#include <algorithm>
 #include <emscripten/eventloop.h>
+#include <emscripten/html5.h>
 #include <utility>
 
+#include "shell/rects.h"
 #include "shell/scene_window.h"
 #include "shell/web/keys.h"
 
@@ -63,12 +64,14 @@ EM_JS(void, mj_page_show_scroll, (int x, int y), { mjPage.showScroll(x, y); });
 EM_JS(void, mj_page_show_box, (const char* title, const char* text, int error), {
     mjPage.showBox(UTF8ToString(title), UTF8ToString(text), error !== 0);
 });
-EM_JS(void, mj_page_close_box, (), { mjPage.closeBox(); });
-EM_JS(int, mj_page_box_gone, (), { return mjPage.boxGone() ? 1 : 0; });
+// Its dismissal comes back as mj_box_dismissed, from inside this call too.
+EM_JS(void, mj_page_dismiss_box, (), { mjPage.dismissBox(); });
 EM_JS(void, mj_page_bring_box_forward, (), { mjPage.bringBoxForward(); });
 // The page's interval timers: shell/web/page_timers.js, as `mjTimers`. Their ticks come
 // back as mj_tick.
-EM_JS(int, mj_page_start_timer, (int interval), { return mjTimers.start(interval); });
+EM_JS(int, mj_page_start_timer, (int id, int interval), {
+    return mjTimers.start(id, interval) ? 1 : 0;
+});
 EM_JS(void, mj_page_stop_timer, (int id), { mjTimers.stop(id); });
 EM_JS(void, mj_page_end, (), { mjPage.end(); });
 // clang-format on
@@ -76,21 +79,19 @@ EM_JS(void, mj_page_end, (), { mjPage.end(); });
 namespace mj::web {
 namespace {
 
-TRect Union(const TRect& a, const TRect& b) {
-    if (a.Width <= 0 || a.Height <= 0) {
-        return b;
-    }
-    if (b.Width <= 0 || b.Height <= 0) {
-        return a;
-    }
-    const long long left = std::min(a.Left, b.Left);
-    const long long top = std::min(a.Top, b.Top);
-    const long long right = std::max<long long>(static_cast<long long>(a.Left) + a.Width,
-                                                static_cast<long long>(b.Left) + b.Width);
-    const long long bottom = std::max<long long>(static_cast<long long>(a.Top) + a.Height,
-                                                 static_cast<long long>(b.Top) + b.Height);
-    return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
-            static_cast<int>(bottom - top)};
+// Arrows, space and the page keys would scroll the page, Tab move the focus out of the
+// game, Alt and F10 open a menu: the page takes every key it is given while the window
+// shows, a box or none.
+EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void* window) {
+    static_cast<MainWindow*>(window)->KeyDown(
+        VirtualKeyOfCode(event->code),
+        {event->shiftKey != 0, event->ctrlKey != 0, event->altKey != 0});
+    return EM_TRUE;
+}
+
+// From the close on, the page's keys are the browser's again.
+void StopListeningToKeys() {
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, nullptr);
 }
 
 } // namespace
@@ -111,56 +112,26 @@ MainWindow::MainWindow(const Layout& layout, std::string title) {
     WindowSystem& system = *this;
     scene_ = std::make_unique<SceneWindow>(layout, system, std::move(title));
     scene_->UpdateScrollBars();
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_FALSE, OnKeyDown);
 }
 
 // The scene's timers give their page timers back as they go.
-MainWindow::~MainWindow() { scene_.reset(); }
-
-bool MainWindow::KeyDown(const char* code, TShiftState held) {
-    return KeyDown(VirtualKeyOfCode(code), held);
+MainWindow::~MainWindow() {
+    StopListeningToKeys();
+    scene_.reset();
 }
 
-bool MainWindow::KeyDown(Word key, TShiftState held) {
-    if (scene_->Closed()) {
-        return false;
-    }
-    BoxGone();
-    if (scene_->BoxShowing()) {
-        if (KeyInBox(key, held) == BoxKey::Dismisses) {
-            mj_page_close_box();
-            BoxGone();
-        }
-        // The box's keys are the box's alone, the browser's own for its <dialog> too.
-        return true;
-    }
-    scene_->KeyDown(key, held);
-    // Arrows, space and the page keys would scroll the page, Tab move the focus out of the
-    // game, Alt and F10 open a menu: the page takes every key it is given.
-    return true;
-}
-
-// The page tells of a box gone by its button or close box in an event of its own, after
-// the box has left: a key or the close box may come before it, and must find it gone.
-void MainWindow::BoxGone() {
-    if (scene_->BoxShowing() && mj_page_box_gone() != 0) {
-        scene_->BoxDismissed();
+// The box's keys are the box's alone, the browser's own for its <dialog> too: the page
+// dismisses it only when the scene says so.
+void MainWindow::KeyDown(Word key, TShiftState held) {
+    if (scene_->KeyDown(key, held) == KeyOutcome::DismissesBox) {
+        mj_page_dismiss_box();
     }
 }
 
-void MainWindow::Resized() {
-    if (!scene_->Closed()) {
-        scene_->UpdateScrollBars();
-    }
+bool MainWindow::StartTimer(int id, int milliseconds) {
+    return mj_page_start_timer(id, milliseconds) != 0;
 }
-
-void MainWindow::CloseByCloseBox() {
-    BoxGone();
-    if (!scene_->CloseRequested()) {
-        mj_page_bring_box_forward();
-    }
-}
-
-int MainWindow::StartTimer(int milliseconds) { return mj_page_start_timer(milliseconds); }
 
 void MainWindow::StopTimer(int id) { mj_page_stop_timer(id); }
 
@@ -214,7 +185,7 @@ void MainWindow::RepaintAll() { Repaint({0, 0, mj_page_client_width(), mj_page_c
 void MainWindow::PaintAsked() {
     paintAsked_ = false;
     const TRect dirty = std::exchange(dirty_, {});
-    if (scene_->Closed() || dirty.Width <= 0 || dirty.Height <= 0) {
+    if (IsEmpty(dirty)) {
         return;
     }
     mj_page_begin_paint(dirty.Left, dirty.Top, dirty.Width, dirty.Height);
@@ -257,16 +228,22 @@ void MainWindow::PlaceScrollBars(const ScrollState& bars, int x, int y) {
 
 void MainWindow::ShowScrollPosition(int x, int y) { mj_page_show_scroll(x, y); }
 
-// The page goes on with its events while the box shows; its dismissal comes as one of them.
-bool MainWindow::ShowBox(const Box& box) {
+// The page goes on with its events while the box shows; its dismissal comes as one of them
+// (mj_box_dismissed).
+BoxShown MainWindow::ShowBox(const Box& box) {
     mj_page_show_box(box.Title.c_str(), box.Text.c_str(), box.Symbol == Box::Icon::Error ? 1 : 0);
-    return false;
+    return BoxShown::Showing;
 }
 
-// The handler that closes the window still runs to its end; nothing of the game runs after.
-// (A plain timeout: emscripten_async_call would bring its whole browser library, main loop
-// and full screen among it, into the loader for this one call.)
+void MainWindow::BringBoxForward() { mj_page_bring_box_forward(); }
+
+// The handler that closes the window still runs to its end; nothing of the game runs after,
+// and a paint it asked for has no window left to paint. (A plain timeout:
+// emscripten_async_call would bring its whole browser library, main loop and full screen
+// among it, into the loader for this one call.)
 void MainWindow::Close() {
+    StopListeningToKeys();
+    dirty_ = {};
     mj_page_end();
     if (AfterClose != nullptr) {
         emscripten_set_timeout(AfterClose, 0, nullptr);

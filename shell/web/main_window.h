@@ -15,8 +15,8 @@ void DecodeStoredPictures();
 // The game's main window `Form1` of class TForm1: the scene's window
 // (shell/scene_window.h) carried out in the page: a frame of its own drawn in the page, the
 // scene in a canvas, the browser's progress bars as the gauges, a worker's intervals as the
-// timers and a modal <dialog> for the boxes (shell/web/page.js does what the page's
-// elements do). It holds no game rule and no decision of the scene's window of its own.
+// timers and a modal <dialog> for each box (shell/web/page.js does what the page's elements
+// do). It holds no game rule and no decision of the scene's window of its own.
 class MainWindow final : private WindowSystem {
 public:
     MainWindow(const Layout& layout, std::string title);
@@ -26,18 +26,9 @@ public:
 
     SceneWindow& Scene() { return *scene_; }
 
-    // A key-down of the page, by the key's KeyboardEvent.code. Whether the page's default
-    // for the key is to be kept from it.
-    bool KeyDown(const char* code, TShiftState held);
-    // A key-down by the key's virtual-key code, as an on-screen key gives it: decided as the
-    // keyboard's are.
-    bool KeyDown(Word key, TShiftState held);
-    // The page's box has gone, by its button, its close box or a key.
-    void BoxGone();
-    // The frame changed size: the client area with it.
-    void Resized();
-    // The frame's close box.
-    void CloseByCloseBox();
+    // A key-down by the key's virtual-key code, the keyboard's (while the window shows, the
+    // window listens to the page's key-downs) or an on-screen key's.
+    void KeyDown(Word key, TShiftState held);
     // Paints what has been asked for since the last paint, in one go.
     void PaintAsked();
 
@@ -46,7 +37,7 @@ public:
 
 private:
     // WindowSystem
-    int StartTimer(int milliseconds) override;
+    bool StartTimer(int id, int milliseconds) override;
     void StopTimer(int id) override;
     int ScreenDotsPerInch() override;
     void SetSceneFontHeight(int pixels) override;
@@ -65,7 +56,8 @@ private:
     Extent ScrollBarThickness() override;
     void PlaceScrollBars(const ScrollState& bars, int x, int y) override;
     void ShowScrollPosition(int x, int y) override;
-    bool ShowBox(const Box& box) override;
+    BoxShown ShowBox(const Box& box) override;
+    void BringBoxForward() override;
     void Close() override;
 
     std::map<const TElement*, int> pictures_; // the page's number for each picture

@@ -3,7 +3,6 @@
 #include <emscripten.h>
 
 #include <cstdlib>
-#include <emscripten/html5.h>
 #include <memory>
 #include <string>
 
@@ -25,13 +24,6 @@ EM_JS(void, mj_page_keep_running, (), { runtimeKeepalivePush(); });
 namespace {
 
 std::unique_ptr<mj::web::MainWindow> window;
-
-EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
-    return window && window->KeyDown(event->code, {event->shiftKey != 0, event->ctrlKey != 0,
-                                                   event->altKey != 0})
-               ? EM_TRUE
-               : EM_FALSE;
-}
 
 // Once the window has closed and its last handler returned: the game ends with status 0.
 void End(void*) {
@@ -59,8 +51,6 @@ public:
     void ShowMainWindow(const mj::Layout& layout, const std::string& title) override {
         window = std::make_unique<mj::web::MainWindow>(layout, title);
         window->AfterClose = End;
-        emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE,
-                                        OnKeyDown);
     }
     // The page's events drive the game from here on: main returns, the program stays.
     void RunEventLoop() override { mj_page_keep_running(); }
@@ -84,15 +74,14 @@ void ForgetPageWindow() { window.reset(); }
 
 namespace {
 
-bool Open() { return window && !window->Scene().Closed(); }
-
 mj::ScrollDirection Direction(int vertical) {
     return vertical != 0 ? mj::ScrollDirection::Vertical : mj::ScrollDirection::Horizontal;
 }
 
 } // namespace
 
-// What the page's own elements report.
+// What the page's own elements report, handed to the scene as they come: it decides what
+// each comes to, after the close too.
 extern "C" {
 
 // The page calls this before main and gives the browser's decoder a turn of its main
@@ -111,40 +100,45 @@ EMSCRIPTEN_KEEPALIVE void mj_paint() {
     }
 }
 
-EMSCRIPTEN_KEEPALIVE void mj_box_gone() {
+// The box on top has been dismissed, once for each box.
+EMSCRIPTEN_KEEPALIVE void mj_box_dismissed() {
     if (window) {
-        window->BoxGone();
+        window->Scene().BoxDismissed();
     }
 }
 
 EMSCRIPTEN_KEEPALIVE void mj_scroll_lines(int vertical, int lines) {
-    if (Open()) {
+    if (window) {
         window->Scene().ScrollByLines(Direction(vertical), lines);
     }
 }
 
 EMSCRIPTEN_KEEPALIVE void mj_scroll_pages(int vertical, int pages) {
-    if (Open()) {
+    if (window) {
         window->Scene().ScrollByPages(Direction(vertical), pages);
     }
 }
 
 EMSCRIPTEN_KEEPALIVE void mj_scroll_along(int vertical, int position) {
-    if (Open()) {
+    if (window) {
         window->Scene().ScrollAlong(Direction(vertical), position);
     }
 }
 
-EMSCRIPTEN_KEEPALIVE void mj_wheel(int vertical, int delta, int pageWise) {
-    if (Open()) {
-        // Three lines a notch, as the desktops are set by default.
-        window->Scene().TurnWheel(Direction(vertical), delta, 3, pageWise != 0);
+// A wheel's turn, in the units of a notch of 120, positive towards the content's end, and
+// the keys held meanwhile.
+EMSCRIPTEN_KEEPALIVE void mj_wheel(int dx, int dy, int shift, int ctrl, int alt) {
+    if (window) {
+        const mj::ScrollDirection direction = mj::WheelDirection(dx, dy);
+        window->Scene().TurnWheel(direction, direction == mj::ScrollDirection::Horizontal ? dx : dy,
+                                  mj::DefaultWheelLines,
+                                  mj::WheelPageWise({shift != 0, ctrl != 0, alt != 0}));
     }
 }
 
 EMSCRIPTEN_KEEPALIVE void mj_resized() {
     if (window) {
-        window->Resized();
+        window->Scene().UpdateScrollBars();
     }
 }
 
@@ -156,9 +150,10 @@ EMSCRIPTEN_KEEPALIVE void mj_key_down(int vk) {
     }
 }
 
+// The window's close box.
 EMSCRIPTEN_KEEPALIVE void mj_close_box() {
-    if (Open()) {
-        window->CloseByCloseBox();
+    if (window) {
+        window->Scene().CloseRequested();
     }
 }
 

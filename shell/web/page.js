@@ -1,5 +1,5 @@
 // The page's side of the window system (shell/web/main_window.cpp calls these as mjPage):
-// the window's frame, its canvas, gauges and scroll bars, the modal box and the end.
+// the window's frame, its canvas, gauges and scroll bars, the modal boxes and the end.
 'use strict';
 
 var Module = {
@@ -29,7 +29,10 @@ const mjPage = (() => {
   const client = $('client');
   const canvas = $('scene');
   const ctx = canvas.getContext('2d', { alpha: false });
-  const box = $('box');
+  // The boxes that show are the page's dialogs, made from the template, bottom to top.
+  const boxTemplate = $('box').content.firstElementChild;
+  const boxes = document.getElementsByTagName('dialog');
+  const topBox = () => boxes[boxes.length - 1];
   const bars = { h: $('hbar'), v: $('vbar') };
   // A touch screen's bars are thicker, for a finger (shell/web/touch.js).
   const BAR = () => Number(win.dataset.bar || 16);
@@ -58,7 +61,6 @@ const mjPage = (() => {
   const gauges = [];
   const state = { h: { max: 0, extent: 0, pos: 0 }, v: { max: 0, extent: 0, pos: 0 } };
   let stored = null; // where the window belongs when the page has room
-  let boxUp = false; // the program's box shows, as far as it knows
   let fit = null; // where the window is fitted to the screen in place of placing it
   let shown = []; // what waits for the first frame, until it shows
   // While the program makes its window, in one go, the client area's size is what the page
@@ -169,10 +171,9 @@ const mjPage = (() => {
       wireBar('v');
       client.addEventListener('wheel', (e) => {
         e.preventDefault();
-        const sideways = e.deltaX !== 0 && e.deltaY === 0;
         // wheelDelta counts a notch as 120, as the desktops do; positive away from the user.
-        const delta = -(sideways ? e.wheelDeltaX : e.wheelDeltaY);
-        call('mj_wheel', sideways ? 0 : 1, delta, (e.ctrlKey || e.shiftKey) ? 1 : 0);
+        call('mj_wheel', -e.wheelDeltaX, -e.wheelDeltaY, e.shiftKey ? 1 : 0, e.ctrlKey ? 1 : 0,
+             e.altKey ? 1 : 0);
       }, { passive: false });
       $('close').addEventListener('click', () => call('mj_close_box'));
       $('maximise').addEventListener('click', () => {
@@ -181,10 +182,6 @@ const mjPage = (() => {
         place();
       });
       $('minimise').addEventListener('click', () => win.classList.toggle('minimised'));
-      // The box's keys are the program's to decide (its key-down takes them all); its button
-      // and close box dismiss it here, which the program learns from its close.
-      $('box-close').addEventListener('click', () => box.close());
-      box.addEventListener('close', () => call('mj_box_gone'));
       new ResizeObserver(() => call('mj_resized')).observe(client);
       window.addEventListener('resize', () => place());
     },
@@ -324,24 +321,37 @@ const mjPage = (() => {
       if (!bars.h.hidden) layBar('h');
       if (!bars.v.hidden) layBar('v');
     },
+    // A box over the boxes that show. The box's keys are the program's to decide (its
+    // key-down takes them all, dismissBox()). Its button and close box dismiss it at once,
+    // so that a key or a close that comes in the same turn finds it gone; its close event
+    // catches whatever else the browser closes a dialog by. Either way the program hears of
+    // it once: the box then has no more to say.
     showBox(title, text, error) {
-      $('box-title').textContent = title;
-      $('box-text').textContent = text;
+      const box = boxTemplate.cloneNode(true);
+      box.querySelector('.box-title').textContent = title;
+      box.querySelector('.box-text').textContent = text;
       box.classList.toggle('error', error);
+      const saying = new AbortController();
+      const dismissed = (e) => {
+        e.preventDefault(); // the button's form would close the box later
+        saying.abort();
+        box.close();
+        box.remove();
+        if (topBox()) this.bringBoxForward();
+        call('mj_box_dismissed');
+      };
+      const once = { signal: saying.signal };
+      box.querySelector('.box-ok').addEventListener('click', dismissed, once);
+      box.querySelector('.box-close').addEventListener('click', dismissed, once);
+      box.addEventListener('close', dismissed, once);
+      document.body.append(box);
       box.showModal();
-      $('box-ok').focus();
-      boxUp = true;
+      this.bringBoxForward();
     },
-    closeBox() { box.close(); },
-    // Whether the box the program showed has gone since it last asked: once only.
-    boxGone() {
-      if (!boxUp || box.open) return false;
-      boxUp = false;
-      return true;
-    },
-    bringBoxForward() { $('box-ok').focus(); },
+    // The box on top dismissed as its button dismisses it.
+    dismissBox() { topBox().querySelector('.box-ok').click(); },
+    bringBoxForward() { topBox().querySelector('.box-ok').focus(); },
     end() {
-      if (box.open) box.close();
       win.hidden = true;
       $('over').hidden = false;
     },

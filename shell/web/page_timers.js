@@ -2,7 +2,7 @@
 // tab's own timers tick once a second at most, a dedicated worker's keep their periods: the
 // worker counts the periods and only says when one has passed; the tick itself runs here,
 // on the program's thread, between the page's other events, and goes to the program by the
-// timer's id, which the program looks up.
+// timer's id, which the program gave and looks up (a stopped timer's late tick finds none).
 'use strict';
 
 const mjTimers = (() => {
@@ -41,8 +41,6 @@ const mjTimers = (() => {
 
   let worker = null; // the worker, or where it cannot be had, the page's own ticker
   let told = []; // what the timers said before the worker was made, in its order
-  let lastId = 0;
-  const running = new Set();
 
   function makeWorker() {
     if (worker) return;
@@ -61,12 +59,10 @@ const mjTimers = (() => {
       worker = channel.port1;
     }
     worker.onmessage = ({ data: id }) => {
-      // A timer stopped after the worker sent its tick gets it no more.
-      if (!running.has(id)) return;
       try {
         Module._mj_tick(id);
       } finally {
-        if (running.has(id)) worker.postMessage({ op: 'handled', id });
+        worker.postMessage({ op: 'handled', id });
       }
     };
     for (const message of told) worker.postMessage(message);
@@ -92,15 +88,12 @@ const mjTimers = (() => {
   }
 
   return {
-    // Starts a timer whose first tick comes one interval from now: its id.
-    start(interval) {
-      const id = ++lastId;
-      running.add(id);
+    // Starts a timer whose ticks come with `id`, the first one interval from now: whether
+    // it started, which a page always can.
+    start(id, interval) {
       tell({ op: 'start', id, interval, at: performance.timeOrigin + performance.now() });
-      return id;
+      return true;
     },
-    stop(id) {
-      if (running.delete(id)) tell({ op: 'stop', id });
-    },
+    stop(id) { tell({ op: 'stop', id }); },
   };
 })();

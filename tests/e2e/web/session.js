@@ -9,6 +9,8 @@ const { launch } = require('../../../support/web/chromium.js');
 const { serve } = require('../../../support/web/serve.js');
 
 class TestFailure extends Error {}
+// The box on top of those that show: the page shows each in a dialog of its own.
+const TOP_BOX = 'dialog:last-of-type';
 const check = (ok, what) => { if (!ok) throw new TestFailure(what); };
 
 // Polls `look` until its result has `ok`; a loaded machine may take longer, never forever.
@@ -164,6 +166,16 @@ async function start({ site, assets, chromium }, options = {}) {
         .map((g) => g.value);
       return { lives, ammo, score };
     });
+    // The boxes that show, bottom to top: each one's title, text, whether it is an error box,
+    // and which of its buttons has the focus ('ok', 'close' or '').
+    session.boxes = () => page.evaluate(() => [...document.querySelectorAll('dialog')].map((d) => ({
+      title: d.querySelector('.box-title').textContent,
+      text: d.querySelector('.box-text').textContent,
+      error: d.classList.contains('error'),
+      open: d.open,
+      focus: document.activeElement === d.querySelector('.box-ok') ? 'ok'
+        : document.activeElement === d.querySelector('.box-close') ? 'close' : '',
+    })));
     // A new game: the page loaded again.
     session.reload = async () => {
       await page.goto(`${base}/${query}`);
@@ -184,5 +196,5 @@ function run(body) {
   });
 }
 
-module.exports = { TestFailure, check, waitFor, statesAfter, replayRun, ticksTo, outcomesAt, start, shown,
+module.exports = { TestFailure, TOP_BOX, check, waitFor, statesAfter, replayRun, ticksTo, outcomesAt, start, shown,
                    run };

@@ -99,15 +99,19 @@ run(async () => {
 
     // The page's timers themselves, in the game's page beside the game's own: each one's
     // first tick one interval after it starts; and a timer stopped while its tick waits in
-    // the page's queue (the page busy past its period) gets that tick no more, which a timer
-    // started after it and ticking three times shows.
-    // Their ticks go to the program by id: this test's own are kept from it.
+    // the page's queue (the page busy past its period) ticks no more after that one, which
+    // the program's table finds stopped, as a timer started after it and ticking three
+    // times shows.
+    // Their ticks go to the program by id: this test's own, by ids the program's table
+    // never gives, are kept from it.
     const timers = await page.evaluate(async (intervals) => {
       const mine = new Map();
       const program = Module._mj_tick;
       Module._mj_tick = (id) => (mine.has(id) ? mine.get(id)() : program(id));
+      let lastId = 0;
       const start = (interval, tick) => {
-        const id = mjTimers.start(interval);
+        const id = --lastId;
+        mjTimers.start(id, interval);
         mine.set(id, tick);
         return id;
       };
@@ -136,7 +140,7 @@ run(async () => {
       check(after >= interval / 2 && after <= 2 * interval,
             `a ${interval} ms timer's first tick came ${Math.round(after)} ms after its start`);
     }
-    check(timers.stoppedTicks === 0,
+    check(timers.stoppedTicks <= 1,
           `a timer stopped with its tick waiting still got ${timers.stoppedTicks} tick(s)`);
     check(page.errors.length === 0, `the page raised: ${page.errors}`);
 

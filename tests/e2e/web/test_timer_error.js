@@ -4,12 +4,13 @@
 // once with the timer error, shown in the page's error box titled with the application's
 // title and the rules driver's error text; under it the monster walks on, and once it is
 // dismissed the game goes on as the rules driver says (the beam stuck at the width it had),
-// a key that comes at once after the box counted, and the close box still ends it with 0.
+// a key that comes at once after the box counted. The window's close box under the box
+// brings the box forward and closes nothing; with no box it ends the game with 0.
 //
 //   test_timer_error.js <site> <assets> <replay> <chromium> <the failing build's site>
 'use strict';
 
-const { check, waitFor, replayRun, start, run } = require('./session.js');
+const { TOP_BOX, check, waitFor, replayRun, start, run } = require('./session.js');
 const [, assets, replay, chromium, failingSite] = process.argv.slice(2);
 
 run(async () => {
@@ -34,12 +35,8 @@ run(async () => {
     };
 
     await page.press('Space');
-    await page.waitFor(() => document.getElementById('box').open, undefined, 'the error box');
-    const box = await page.evaluate(() => ({
-      title: document.getElementById('box-title').textContent,
-      text: document.getElementById('box-text').textContent,
-      error: document.getElementById('box').classList.contains('error'),
-    }));
+    await page.waitFor(() => document.querySelector('dialog') !== null, undefined, 'the error box');
+    const [box] = await s.boxes();
     check(box.title === 'monsterjagd', `the error box is titled "${box.title}"`);
     check(box.text === errors[0], `the error box says "${box.text}", want "${errors[0]}"`);
     check(box.error, 'the error box does not show as an error');
@@ -53,14 +50,27 @@ run(async () => {
     check(under.count === 0, `the scene under the error box is not the rules driver's ` +
           `${JSON.stringify(shot)}: ${under.count} pixels differ, ${JSON.stringify(under.first)}`);
 
+    // The window's close box (the page behind a modal box has it only from a script), the
+    // focus on the box's own close box meanwhile: the focus comes back to OK.
+    await page.evaluate((top) => {
+      document.querySelector(`${top} .box-close`).focus();
+      document.getElementById('close').click();
+    }, TOP_BOX);
+    const forward = await s.boxes();
+    check(forward.length === 1 && forward[0].open && forward[0].focus === 'ok',
+          `the close box under the error box left ${JSON.stringify(forward)}`);
+    check(await page.evaluate(() => !document.getElementById('window').hidden &&
+                                    document.body.dataset.exitStatus === undefined),
+          'the close box under the error box closed the window');
+
     // The game goes on: a key moves the figure and pins the stuck beam, even one that comes
     // at once after the box went, before the program is back from waiting for it (the
     // box's OK and the key in one turn of the page's event loop).
-    await page.evaluate(() => {
-      document.getElementById('box-ok').click();
+    await page.evaluate((top) => {
+      document.querySelector(`${top} .box-ok`).click();
       document.dispatchEvent(new KeyboardEvent('keydown', { code: 'ArrowRight', key: 'ArrowRight',
                                                             keyCode: 39, bubbles: true }));
-    });
+    }, TOP_BOX);
     await waitFor(async () => ({ ok: (await shows(moved)).count === 0 }),
                   `the figure at ${moved.figure}, beam ${moved.beam}`, 5000);
     check(await page.evaluate(() => document.body.dataset.exitStatus) === undefined,

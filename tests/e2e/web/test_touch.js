@@ -15,7 +15,7 @@
 
 const fs = require('fs');
 const path = require('path');
-const { check, waitFor, statesAfter, outcomesAt, start, run } = require('./session.js');
+const { TOP_BOX, check, waitFor, statesAfter, outcomesAt, start, run } = require('./session.js');
 const [site, assets, replay, chromium, part] = process.argv.slice(2);
 
 const PHONE = { width: 390, height: 844, scale: 3, mobile: true, touch: true, canvas: true };
@@ -276,12 +276,12 @@ const PARTS = {
     }, 'the monster to come into the figure\'s reach', 60000);
     for (let i = 0; i < 4; i++) await page.tapOn(KEY[32], i + 1);
     const lives = await page.evaluate(() => document.querySelector('#client progress').value);
-    await page.waitFor(() => document.getElementById('box').open, undefined,
+    await page.waitFor(() => document.querySelector('dialog') !== null, undefined,
                        `the lost box after four contacts from ${near.left} (${lives} lives left)`);
-    const target = await page.box(how === 'ok' ? '#box-ok' : '#box-close');
+    const target = await page.box(`${TOP_BOX} ${how === 'ok' ? '.box-ok' : '.box-close'}`);
     check(target.width >= 44 && target.height >= 36,
           `the box's ${how} is ${target.width}x${target.height}, too small for a finger`);
-    await page.tapOn(how === 'ok' ? '#box-ok' : '#box-close', 9);
+    await page.tapOn(`${TOP_BOX} ${how === 'ok' ? '.box-ok' : '.box-close'}`, 9);
     await page.waitFor(() => document.body.dataset.exitStatus !== undefined, undefined,
                        'the program to end', 10000);
     const end = await page.evaluate(() => ({

@@ -64,7 +64,7 @@ run(async () => {
     const end = await page.evaluate(() => ({
       status: document.body.dataset.exitStatus,
       window: !document.getElementById('window').hidden,
-      box: document.getElementById('box').open,
+      box: document.querySelectorAll('dialog').length > 0,
       over: !document.getElementById('over').hidden,
     }));
     check(end.status === '0' && !end.window && !end.box && end.over,

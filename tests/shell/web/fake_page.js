@@ -9,8 +9,13 @@ globalThis.mjFake = {
     this.paints = [];
     this.client = { width: 800, height: 700 };
     this.timersLeft = 1;
-    this.nextTimer = 0;
-    this.box = { up: false, open: false };
+    this.boxes = []; // the boxes that show, bottom to top: whether each is an error box
+  },
+  // The box on top dismissed by its button, as the page's boxes report it: at once.
+  dismissBox() {
+    this.calls.push(['dismissBox']);
+    this.boxes.pop();
+    Module._mj_box_dismissed();
   },
   // The names of the page's calls so far, in order.
   names() { return this.calls.map((c) => c[0]); },
@@ -60,25 +65,20 @@ globalThis.mjPage = {
   showScroll: log('showScroll'),
   showBox(title, text, error) {
     mjFake.calls.push(['showBox', title, text, error]);
-    mjFake.box = { up: true, open: true };
+    mjFake.boxes.push(error);
   },
-  closeBox() { mjFake.calls.push(['closeBox']); mjFake.box.open = false; },
-  boxGone() {
-    if (!mjFake.box.up || mjFake.box.open) return false;
-    mjFake.box.up = false;
-    return true;
-  },
-  bringBoxForward: log('bringBoxForward'),
+  dismissBox() { mjFake.dismissBox(); },
+  // Which box it brought forward: its place from the bottom.
+  bringBoxForward() { mjFake.calls.push(['bringBoxForward', mjFake.boxes.length - 1]); },
   end: log('end'),
   startFailed: log('startFailed'),
 };
 globalThis.mjTimers = {
-  start(interval) {
-    if (mjFake.timersLeft === 0) return 0;
+  start(id, interval) {
+    if (mjFake.timersLeft === 0) return false;
     mjFake.timersLeft--;
-    const id = ++mjFake.nextTimer;
     mjFake.calls.push(['startTimer', id, interval]);
-    return id;
+    return true;
   },
   stop: log('stopTimer'),
 };

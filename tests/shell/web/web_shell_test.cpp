@@ -14,13 +14,13 @@
 
 extern "C" {
 void mj_tick(int id);
-void mj_box_gone();
+void mj_box_dismissed();
 void mj_close_box();
 void mj_key_down(int vk);
 void mj_scroll_lines(int vertical, int lines);
 void mj_scroll_pages(int vertical, int pages);
 void mj_scroll_along(int vertical, int position);
-void mj_wheel(int vertical, int delta, int pageWise);
+void mj_wheel(int dx, int dy, int shift, int ctrl, int alt);
 }
 
 // clang-format off
@@ -45,9 +45,11 @@ EM_JS(int, fake_key, (const char* code, int shift, int ctrl, int alt), {
     return r === 'none' ? -1 : (r ? 1 : 0);
 });
 EM_JS(void, fake_run_soon, (), { mjFake.runSoon(); });
-EM_JS(int, fake_box_open, (), { return mjFake.box.open ? 1 : 0; });
-// The box's button pressed: the box leaves the page, which tells the program later.
-EM_JS(void, fake_press_box_button, (), { mjFake.box.open = false; });
+// How many boxes show on the page, and whether the top one is an error box.
+EM_JS(int, fake_boxes, (), { return mjFake.boxes.length; });
+EM_JS(int, fake_top_box_is_error, (), { return mjFake.boxes[mjFake.boxes.length - 1] ? 1 : 0; });
+// The top box's button pressed.
+EM_JS(void, fake_press_box_button, (), { mjFake.dismissBox(); });
 // clang-format on
 
 namespace mj::web {
@@ -114,18 +116,37 @@ protected:
         ASSERT_EQ(RunInPage(), 0);
         ASSERT_NE(PageWindow(), nullptr);
         // The end would end the test program.
-        PageWindow()->AfterClose = nullptr;
+        PageWindow()->AfterClose = [](void*) { ++ended; };
+        ended = 0;
     }
     void TearDown() override { ForgetPageWindow(); }
 
     SceneWindow& Scene() { return PageWindow()->Scene(); }
+    int FigureLeft() { return Scene().Form().Image2.Left(); }
 
     // The beam's timer is one the page no longer has: the error box.
     void ShowErrorBox() {
         ASSERT_EQ(fake_key("Space", 0, 0, 0), 1);
-        ASSERT_TRUE(Scene().BoxShowing());
-        ASSERT_EQ(fake_box_open(), 1);
+        ASSERT_EQ(Scene().BoxesShowing(), 1);
+        ASSERT_EQ(fake_boxes(), 1);
+        ASSERT_EQ(fake_top_box_is_error(), 1);
     }
+    // The last life and the figure's front in the monster's strike zone: a key-down loses.
+    void ShowLostMessage() {
+        TForm1& form = Scene().Form();
+        form.ProgressBar1.SetPosition(1);
+        form.Image4.SetLeft(200);
+        form.Image2.SetLeft(146);
+        ASSERT_EQ(fake_key("KeyA", 0, 0, 0), 1);
+        ASSERT_EQ(Scene().BoxesShowing(), 1);
+        ASSERT_EQ(fake_boxes(), 1);
+        ASSERT_EQ(fake_top_box_is_error(), 0);
+    }
+    // The patrol's timer, the one the start runs.
+    static int Patrol() { return fake_last("startTimer", 0); }
+
+    // How often the window ran what follows its close.
+    static inline int ended = 0;
 };
 
 TEST_F(Page, StartMakesTheWindowNamesTheTabAndWaitsForThePage) {
@@ -187,25 +208,24 @@ TEST_F(Page, AnOnScreenKeyIsTheKeyboardsKey) {
     }
     Start();
     ShowErrorBox();
-    const int figureLeft = Scene().Form().Image2.Left();
+    const int figureLeft = FigureLeft();
     mj_key_down(39);
-    EXPECT_TRUE(Scene().BoxShowing());
+    EXPECT_EQ(Scene().BoxesShowing(), 1);
     mj_key_down(32);
-    EXPECT_FALSE(Scene().BoxShowing());
-    EXPECT_EQ(fake_box_open(), 0);
-    EXPECT_EQ(Scene().Form().Image2.Left(), figureLeft);
-    fake_press_box_button();
+    EXPECT_EQ(Scene().BoxesShowing(), 0);
+    EXPECT_EQ(fake_boxes(), 0);
+    EXPECT_EQ(FigureLeft(), figureLeft);
     mj_close_box();
     ASSERT_TRUE(Scene().Closed());
     mj_key_down(39);
-    EXPECT_EQ(Scene().Form().Image2.Left(), figureLeft);
+    EXPECT_EQ(FigureLeft(), figureLeft);
 }
 
-TEST_F(Page, TicksGoToTheirTimerByTheirId) {
+TEST_F(Page, TicksGoToTheirTimerByTheTablesId) {
     const int monsterLeft = Scene().Form().Image4.Left();
-    mj_tick(fake_last("startTimer", 0) + 1); // no such timer
+    mj_tick(Patrol() + 1); // no such timer
     EXPECT_EQ(Scene().Form().Image4.Left(), monsterLeft);
-    mj_tick(fake_last("startTimer", 0));
+    mj_tick(Patrol());
     EXPECT_NE(Scene().Form().Image4.Left(), monsterLeft);
 }
 
@@ -222,41 +242,95 @@ TEST_F(Page, TheBoxTakesItsKeysAsTheShellSays) {
         SCOPED_TRACE(c.code);
         Start();
         ShowErrorBox();
-        const int figureLeft = Scene().Form().Image2.Left();
-        // Every key under the box is kept from the page's own defaults for its dialog.
+        const int figureLeft = FigureLeft();
+        // Every key under the box is kept from the page's own defaults for its dialog; the
+        // page dismisses the box when the scene says so, and reports it.
         EXPECT_EQ(fake_key(c.code, c.shift, 0, 0), 1);
-        EXPECT_EQ(Scene().BoxShowing(), !c.dismissed);
-        EXPECT_EQ(fake_box_open() == 0, c.dismissed);
-        EXPECT_EQ(Scene().Form().Image2.Left(), figureLeft);
+        EXPECT_EQ(fake_count("dismissBox"), c.dismissed ? 1 : 0);
+        EXPECT_EQ(Scene().BoxesShowing(), c.dismissed ? 0 : 1);
+        EXPECT_EQ(FigureLeft(), figureLeft);
     }
 }
 
+// The page reports the box gone as its button goes: the key that comes next is the rules'.
 TEST_F(Page, AKeyAfterTheBoxWentByItsButtonReachesTheRules) {
     ShowErrorBox();
     fake_press_box_button();
-    // Before the page tells of the box's close, the next key comes.
-    const int figureLeft = Scene().Form().Image2.Left();
+    const int figureLeft = FigureLeft();
     EXPECT_EQ(fake_key("ArrowRight", 0, 0, 0), 1);
-    EXPECT_FALSE(Scene().BoxShowing());
-    EXPECT_GT(Scene().Form().Image2.Left(), figureLeft);
-    // Its close comes late: nothing more to dismiss.
-    mj_box_gone();
-    EXPECT_FALSE(Scene().BoxShowing());
+    EXPECT_EQ(Scene().BoxesShowing(), 0);
+    EXPECT_GT(FigureLeft(), figureLeft);
 }
 
-TEST_F(Page, TheCloseBoxBringsABoxForwardOrEndsTheGame) {
-    ShowErrorBox();
-    mj_close_box();
-    EXPECT_EQ(fake_count("bringBoxForward"), 1);
+// The window's close box under either box leaves the window open and brings that box
+// forward; once the box has gone, the close box ends the game (the lost message ends it
+// itself).
+TEST_F(Page, TheCloseBoxUnderABoxBringsItForward) {
+    for (const bool lost : {true, false}) {
+        SCOPED_TRACE(lost ? "the lost message" : "the error box");
+        Start();
+        if (lost) {
+            ShowLostMessage();
+        } else {
+            ShowErrorBox();
+        }
+        const int figureLeft = FigureLeft();
+        mj_close_box();
+        EXPECT_EQ(fake_count("bringBoxForward"), 1);
+        EXPECT_EQ(fake_last("bringBoxForward", 0), 0);
+        EXPECT_EQ(fake_count("end"), 0);
+        EXPECT_FALSE(Scene().Closed());
+        EXPECT_EQ(Scene().BoxesShowing(), 1);
+        EXPECT_EQ(fake_boxes(), 1);
+        EXPECT_EQ(fake_key("ArrowRight", 0, 0, 0), 1);
+        EXPECT_EQ(FigureLeft(), figureLeft);
+
+        fake_press_box_button();
+        EXPECT_EQ(Scene().Closed(), lost);
+        mj_close_box();
+        EXPECT_TRUE(Scene().Closed());
+        EXPECT_EQ(fake_count("end"), 1);
+        EXPECT_EQ(ended, 0); // after the handler, in a timeout
+        EXPECT_EQ(fake_count("bringBoxForward"), 1);
+        // A closed window listens to no more keys: the page's are the browser's again.
+        EXPECT_EQ(fake_key("ArrowRight", 0, 0, 0), -1);
+    }
+}
+
+// A patrol's tick that raises while the lost message shows brings the error box over it;
+// each box the page reports gone takes the top one: the keys and the close are held back
+// until both have gone, and the lost message then ends the game.
+TEST_F(Page, AnErrorBoxOverTheLostMessageHoldsEverythingBackUntilBothAreGone) {
+    ShowLostMessage();
+    Scene().Form().Timer2.OnTimer = [] { throw ELayoutError("the patrol lost its way"); };
+    mj_tick(Patrol());
+    ASSERT_EQ(fake_boxes(), 2);
+    EXPECT_EQ(fake_top_box_is_error(), 1);
+    EXPECT_EQ(Scene().BoxesShowing(), 2);
+    const int figureLeft = FigureLeft();
+    const auto heldBack = [&](int boxes) {
+        EXPECT_EQ(fake_key("ArrowRight", 0, 0, 0), 1);
+        mj_key_down(39);
+        EXPECT_EQ(FigureLeft(), figureLeft);
+        const int forward = fake_count("bringBoxForward");
+        mj_close_box();
+        EXPECT_EQ(fake_count("bringBoxForward"), forward + 1);
+        EXPECT_EQ(fake_last("bringBoxForward", 0), boxes - 1);
+        EXPECT_FALSE(Scene().Closed());
+        EXPECT_EQ(Scene().BoxesShowing(), boxes);
+        EXPECT_EQ(fake_boxes(), boxes);
+    };
+    heldBack(2);
+    Scene().Form().Timer2.OnTimer = {};
+    EXPECT_EQ(fake_key("Escape", 0, 0, 0), 1);
+    EXPECT_EQ(fake_count("dismissBox"), 1);
+    EXPECT_EQ(fake_top_box_is_error(), 0);
+    heldBack(1);
     EXPECT_EQ(fake_count("end"), 0);
-    EXPECT_FALSE(Scene().Closed());
     fake_press_box_button();
-    mj_close_box();
     EXPECT_TRUE(Scene().Closed());
+    EXPECT_EQ(Scene().BoxesShowing(), 0);
     EXPECT_EQ(fake_count("end"), 1);
-    EXPECT_EQ(fake_count("bringBoxForward"), 1);
-    // A closed window takes no more keys, and leaves them to the page.
-    EXPECT_EQ(fake_key("ArrowRight", 0, 0, 0), 0);
 }
 
 TEST_F(Page, ScrollRequestsScrollTheSceneUntilTheWindowCloses) {
@@ -272,13 +346,6 @@ TEST_F(Page, ScrollRequestsScrollTheSceneUntilTheWindowCloses) {
     EXPECT_EQ(Scene().ScrollX(), 30);
     mj_scroll_lines(0, -1);
     EXPECT_EQ(Scene().ScrollX(), 30 - SceneWindow::LineStep);
-    // A notch down, three lines; with Ctrl or Shift a page.
-    mj_scroll_along(1, 0);
-    mj_wheel(1, SceneWindow::WheelNotch, 0);
-    EXPECT_EQ(Scene().ScrollY(), 3 * SceneWindow::LineStep);
-    mj_wheel(1, -SceneWindow::WheelNotch, 1);
-    EXPECT_EQ(Scene().ScrollY(), 0);
-    EXPECT_EQ(fake_last("showScroll", 1), 0);
 
     mj_close_box();
     ASSERT_TRUE(Scene().Closed());
@@ -286,10 +353,45 @@ TEST_F(Page, ScrollRequestsScrollTheSceneUntilTheWindowCloses) {
     mj_scroll_lines(1, 1);
     mj_scroll_pages(0, 1);
     mj_scroll_along(1, 40);
-    mj_wheel(1, SceneWindow::WheelNotch, 0);
+    mj_wheel(0, SceneWindow::WheelNotch, 0, 0, 0);
     EXPECT_EQ(Scene().ScrollX(), 30 - SceneWindow::LineStep);
-    EXPECT_EQ(Scene().ScrollY(), 0);
+    EXPECT_EQ(Scene().ScrollY(), 2 * SceneWindow::LineStep + page);
     EXPECT_EQ(fake_count("showScroll"), shown);
+}
+
+// The page hands the wheel's turn over as it comes; which way and how far it scrolls is the
+// shared rule's: a turn with a vertical part scrolls vertically, three lines a notch, Shift
+// or Ctrl a page.
+TEST_F(Page, TheWheelScrollsAsTheSharedRuleSays) {
+    const int lines = static_cast<int>(DefaultWheelLines) * SceneWindow::LineStep;
+    const int pageX = Scene().Bars().Horizontal.Extent;
+    const int pageY = Scene().Bars().Vertical.Extent;
+    const int notch = SceneWindow::WheelNotch;
+    const struct {
+        const char* what;
+        int dx, dy, shift, ctrl, alt;
+        int x, y;
+    } turns[] = {
+        {"down", 0, notch, 0, 0, 0, 0, lines},
+        {"up", 0, -notch, 0, 0, 0, 0, -lines},
+        {"sideways", notch, 0, 0, 0, 0, lines, 0},
+        {"aslant", notch, notch, 0, 0, 0, 0, lines},
+        {"down with Shift", 0, notch, 1, 0, 0, 0, pageY},
+        {"down with Ctrl", 0, notch, 0, 1, 0, 0, pageY},
+        {"sideways with Shift", notch, 0, 1, 0, 0, pageX, 0},
+        {"down with Alt", 0, notch, 0, 0, 1, 0, lines},
+    };
+    for (const auto& t : turns) {
+        SCOPED_TRACE(t.what);
+        Start();
+        // A notch in, so that a turn either way shows.
+        Scene().ScrollTo(lines, lines);
+        const int x = Scene().ScrollX();
+        const int y = Scene().ScrollY();
+        mj_wheel(t.dx, t.dy, t.shift, t.ctrl, t.alt);
+        EXPECT_EQ(Scene().ScrollX() - x, t.x);
+        EXPECT_EQ(Scene().ScrollY() - y, t.y);
+    }
 }
 
 } // namespace
