@@ -77,19 +77,22 @@ def test(args):
         game = s.spawn(["wine", s.probe_exe, "start", str(show), program], log="game.log")
         game.name = "game"
 
-        def created():
+        # A probe that Wine failed to run (seen once on a new machine: status 1 and nothing
+        # written, the game's window already found) is asked again while the game goes on.
+        def main_window(shown=None):
             check(game.poll() is None, f"the game ended at start: {h.tail(game)}")
             try:
                 facts = s.probe("main")
             except h.TestFailure:
                 return None
-            return facts if facts.get("found") == ["1"] else None
-        facts = h.wait_for(created, 60, interval=0.2, what="the game's window")
+            if facts.get("found") != ["1"] or (shown and facts.get("visible") != ["1"]):
+                return None
+            return facts
+        facts = h.wait_for(main_window, 60, interval=0.2, what="the game's window")
         started = time.monotonic()
 
         if args.case == "max":
-            facts = h.wait_for(lambda: (lambda f: f if f["visible"] == ["1"] else None)(
-                s.probe("main")), 20, what="Form1 to show")
+            facts = h.wait_for(lambda: main_window(shown=True), 20, what="Form1 to show")
             check(facts["state"] == ["maximised"], f"started {facts['state']}, want maximised")
             style = int(facts["style"][0], 16)
             check(not style & (WS_HSCROLL | WS_VSCROLL), "scroll bars in the maximised window")
