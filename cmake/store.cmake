@@ -14,8 +14,11 @@
 #       files' bytes, for a window system that decodes them itself (the browser's).
 #   mj_store(ICON <out.ico> <picture.png>)
 #       makes the Windows icon <out.ico>.
-#   mj_store(PNG_ICON <out.png> <picture.png> <size>)
-#       makes a <size> x <size> PNG of the icon, its pixels repeated a whole number of times.
+#   mj_store(PNG_ICON <out.png> <picture.png> <size> [<#rrggbb>])
+#       makes a <size> x <size> PNG of the icon, its pixels repeated a whole number of times;
+#       with a colour, laid on that ground, opaque.
+#   mj_store(KEY_CODES <out.json>)
+#       writes the codes of the keys the rules look at, by name (game/form.h's vk).
 #
 # The tool runs on the build machine. A cross build makes it there too, by configuring
 # tools/store as a project of its own with the build machine's compiler, so a Windows build
@@ -98,11 +101,23 @@ function(mj_store kind)
     list(GET ARGN 0 output)
     list(GET ARGN 1 input)
     list(GET ARGN 2 size)
+    set(ground "")
+    list(LENGTH ARGN given)
+    if(given GREATER 3)
+      list(GET ARGN 3 ground)
+    endif()
     get_filename_component(input ${input} ABSOLUTE)
     add_custom_command(OUTPUT ${output}
-      COMMAND ${MJ_STORE} png-icon ${input} ${size} ${output}
+      COMMAND ${MJ_STORE} png-icon ${input} ${size} ${output} ${ground}
       DEPENDS ${MJ_STORE_DEPENDS} ${input}
       COMMENT "Scaling the icon to ${size} pixels"
+      VERBATIM)
+  elseif(kind STREQUAL "KEY_CODES")
+    list(GET ARGN 0 output)
+    add_custom_command(OUTPUT ${output}
+      COMMAND ${MJ_STORE} key-codes ${output}
+      DEPENDS ${MJ_STORE_DEPENDS}
+      COMMENT "Writing the keys' codes for the page"
       VERBATIM)
   else()
     message(FATAL_ERROR "mj_store: unknown kind ${kind}")

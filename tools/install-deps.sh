@@ -11,7 +11,7 @@
 #   install-deps.sh fuzz    the rules' fuzzer: clang and its fuzzer runtime
 #   install-deps.sh windows the Windows build, cross-compiled: MinGW-w64 and NSIS
 #   install-deps.sh windows-run  the Windows build, and Wine to play it
-#   install-deps.sh web     the browser's build: Debian's emscripten (and its node)
+#   install-deps.sh web     the browser's build: Debian's emscripten (and its node), terser
 set -euo pipefail
 
 use=${1:-play}
@@ -41,8 +41,8 @@ clang=(clang)
 # wrapper that hands NSIS the installer's files in a fixed order (dist/windows)
 windows=(cmake ninja-build make "${store[@]}" g++-mingw-w64-x86-64-posix googletest nsis python3)
 # the browser's build: Debian's emscripten with its clang and node, GoogleTest's sources to
-# build the tests with it
-web=(cmake ninja-build make "${store[@]}" emscripten nodejs googletest nlohmann-json3-dev)
+# build the tests with it, terser to minify the site's scripts
+web=(cmake ninja-build make "${store[@]}" emscripten nodejs googletest nlohmann-json3-dev terser)
 # running the Windows build's tests: Wine, and the fonts its window frames are drawn with
 wine=(wine wine64 fonts-wine)
 # the Debian package: CPack asks dpkg-shlibdeps for Depends and file which files are programs;

@@ -73,7 +73,8 @@ EM_JS(int, mj_page_start_timer, (int id, int interval), {
     return mjTimers.start(id, interval) ? 1 : 0;
 });
 EM_JS(void, mj_page_stop_timer, (int id), { mjTimers.stop(id); });
-EM_JS(void, mj_page_end, (), { mjPage.end(); });
+// The game's end ends the page's timers and their worker with it.
+EM_JS(void, mj_page_end, (), { mjTimers.end(); mjPage.end(); });
 // clang-format on
 
 namespace mj::web {

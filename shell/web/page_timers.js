@@ -1,16 +1,22 @@
-// The page's interval timers (shell/web/main_window.cpp calls these as mjTimers). A hidden
-// tab's own timers tick once a second at most, a dedicated worker's keep their periods: the
-// worker counts the periods and only says when one has passed; the tick itself runs here,
-// on the program's thread, between the page's other events, and goes to the program by the
-// timer's id, which the program gave and looks up (a stopped timer's late tick finds none).
+// The page's interval timers (shell/web/main_window.cpp calls these as mjTimers, and ends
+// them with the game). A hidden tab's own timers tick once a second at most, a dedicated
+// worker's keep their periods: the worker counts the periods and only says when one has
+// passed; the tick itself runs here, on the program's thread, between the page's other
+// events, and goes to the program by the timer's id, which the program gave and looks up (a
+// stopped timer's late tick finds none).
 'use strict';
 
 const mjTimers = (() => {
   // The worker. After a tick it waits until the page has handled it: periods that pass
   // meanwhile are merged into the tick that waits, as a desktop's timer message is, so a
-  // page that was busy gets one tick for all it missed, not a burst of them.
+  // page that was busy gets one tick for all it missed, not a burst of them. What it returns
+  // stops every timer at once, for the page's own ticker, which no one can terminate.
   function ticker(scope) {
     const timers = new Map();
+    const stop = (timer) => {
+      clearTimeout(timer.first);
+      clearInterval(timer.interval);
+    };
     scope.onmessage = ({ data: { op, id, interval, at } }) => {
       const timer = timers.get(id);
       if (op === 'start') {
@@ -32,18 +38,23 @@ const mjTimers = (() => {
       } else if (op === 'handled' && timer) {
         timer.waiting = false;
       } else if (op === 'stop' && timer) {
-        clearTimeout(timer.first);
-        clearInterval(timer.interval);
+        stop(timer);
         timers.delete(id);
       }
+    };
+    return () => {
+      timers.forEach(stop);
+      timers.clear();
     };
   }
 
   let worker = null; // the worker, or where it cannot be had, the page's own ticker
   let told = []; // what the timers said before the worker was made, in its order
+  let endTicker = null; // how the page's own ticker is ended, where it ticks
+  let ended = false; // once the game has ended, no timer ticks and none starts
 
   function makeWorker() {
-    if (worker) return;
+    if (worker || ended) return;
     try {
       const url = URL.createObjectURL(new Blob([`(${ticker})(self);`], { type: 'text/javascript' }));
       worker = new Worker(url);
@@ -55,10 +66,11 @@ const mjTimers = (() => {
       // which a tab in the back slows down.
       console.error(`monsterjagd: no worker for the timers, the page's own tick: ${e.message}`);
       const channel = new MessageChannel();
-      ticker(channel.port2);
+      endTicker = ticker(channel.port2);
       worker = channel.port1;
     }
     worker.onmessage = ({ data: id }) => {
+      if (ended) return;
       try {
         Module._mj_tick(id);
       } finally {
@@ -76,6 +88,7 @@ const mjTimers = (() => {
   // at once.
   const NO_FRAME_MS = 1000;
   function tell(message) {
+    if (ended) return;
     if (worker) {
       worker.postMessage(message);
       return;
@@ -95,5 +108,17 @@ const mjTimers = (() => {
       return true;
     },
     stop(id) { tell({ op: 'stop', id }); },
+    // The game has ended: its timers with it, and the worker that counted them.
+    end() {
+      if (ended) return;
+      ended = true;
+      told = null;
+      if (endTicker) {
+        endTicker();
+        worker.close();
+      } else if (worker) {
+        worker.terminate();
+      }
+    },
   };
 })();

@@ -10,13 +10,15 @@ const mjTouch = (() => {
   const KEY = 56, GAP = 8, MARGIN = 12, EDGE = 6;
   // How tall the frame's title bar and how thick its scroll bars show on the screen.
   const FRAME = 36, BAR = 32;
-  // The arrows as a keyboard lays them out, an inverted T; each key's Windows code.
+  // The arrows as a keyboard lays them out, an inverted T; each key's code, from the rules'
+  // key vocabulary (game/form.h), which the build fills in here.
+  const VK = @MJ_KEY_CODES@;
   const KEYS = [
-    { name: 'up', vk: 38, label: '▲', title: 'Pfeil nach oben' },
-    { name: 'left', vk: 37, label: '◀', title: 'Pfeil nach links' },
-    { name: 'down', vk: 40, label: '▼', title: 'Pfeil nach unten' },
-    { name: 'right', vk: 39, label: '▶', title: 'Pfeil nach rechts' },
-    { name: 'space', vk: 32, label: 'Leertaste', title: 'Leertaste' },
+    { name: 'up', vk: VK.Up, label: '▲', title: 'Pfeil nach oben' },
+    { name: 'left', vk: VK.Left, label: '◀', title: 'Pfeil nach links' },
+    { name: 'down', vk: VK.Down, label: '▼', title: 'Pfeil nach unten' },
+    { name: 'right', vk: VK.Right, label: '▶', title: 'Pfeil nach rechts' },
+    { name: 'space', vk: VK.Space, label: 'Leertaste', title: 'Leertaste' },
   ];
   const ARROWS = { width: 3 * KEY + 2 * GAP, height: 2 * KEY + GAP };
   const SPACE = { wide: 2 * KEY + GAP, tall: ARROWS.height };

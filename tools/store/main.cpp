@@ -19,10 +19,14 @@
 //   mj_store icon IN.png OUT.ico
 //       The icon for Windows: the picture itself and box-filtered smaller sizes, each a 32-bit
 //       bitmap with its alpha, which every version of Windows reads.
-//   mj_store png-icon IN.png SIZE OUT.png
+//   mj_store png-icon IN.png SIZE OUT.png [GROUND]
 //       The icon as a SIZE x SIZE PNG (the browser's web app): each pixel repeated the
 //       largest whole number of times that fits, so its edges stay as sharp as drawn, the
-//       rest of the square transparent around it.
+//       rest of the square transparent around it; with GROUND (#rrggbb) the icon is laid
+//       on that colour, opaque, for a home screen that shows transparency as black.
+//   mj_store key-codes OUT.json
+//       The codes of the keys the rules look at (game/form.h), by their names, for the
+//       page's on-screen keys.
 //
 // Pictures: BMP of 24 bits a pixel, PNG of 8 bits a channel (RGB or RGBA, not interlaced).
 
@@ -39,8 +43,10 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "game/form.h"
 #include "shell/colour_key.h"
 #include "shell/stored_pictures.h"
 #include "tools/layout/layout_loader.h"
@@ -662,7 +668,37 @@ void StoreIcon(const std::string& in, const std::string& out) {
     WriteFile(out, ico);
 }
 
-void StorePngIcon(const std::string& in, const std::string& sizeText, const std::string& out) {
+// A #rrggbb colour as an opaque pixel.
+std::uint32_t Colour(const std::string& text) {
+    std::size_t used = 0;
+    unsigned long rgb = 0;
+    if (text.size() == 7 && text[0] == '#') {
+        try {
+            rgb = std::stoul(text.substr(1), &used, 16);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+    }
+    if (used != 6) {
+        throw Failure("png-icon: bad colour " + text + " (#rrggbb)");
+    }
+    return 0xFF000000U | static_cast<std::uint32_t>(rgb);
+}
+
+// Straight-alpha pixel p laid on the opaque ground.
+std::uint32_t Over(std::uint32_t p, std::uint32_t ground) {
+    const std::uint32_t a = p >> 24;
+    std::uint32_t out = 0xFF000000U;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const std::uint32_t c = (p >> shift) & 0xFFU;
+        const std::uint32_t g = (ground >> shift) & 0xFFU;
+        out |= ((c * a + g * (255 - a) + 127) / 255) << shift;
+    }
+    return out;
+}
+
+void StorePngIcon(const std::string& in, const std::string& sizeText, const std::string& out,
+                  const std::string& groundText) {
     const Image img = ReadPicture(in);
     std::size_t used = 0;
     int size = 0;
@@ -694,14 +730,35 @@ void StorePngIcon(const std::string& in, const std::string& sizeText, const std:
                            static_cast<std::size_t>(x / times)];
         }
     }
+    if (!groundText.empty()) {
+        const std::uint32_t ground = Colour(groundText);
+        for (std::uint32_t& p : icon.pixels) {
+            p = Over(p, ground);
+        }
+        icon.alpha = false;
+    }
     WriteFile(out, EncodePng(icon, false));
+}
+
+void StoreKeyCodes(const std::string& out) {
+    const std::pair<const char*, mj::Word> keys[] = {
+        {"Space", mj::vk::Space}, {"Left", mj::vk::Left}, {"Up", mj::vk::Up},
+        {"Right", mj::vk::Right}, {"Down", mj::vk::Down},
+    };
+    std::string json = "{";
+    for (const auto& [name, code] : keys) {
+        json +=
+            (json.size() > 1 ? ", \"" : "\"") + std::string(name) + "\": " + std::to_string(code);
+    }
+    WriteFile(out, json + "}\n");
 }
 
 int Usage() {
     std::fputs("usage: mj_store layout IN.json OUT.cpp\n"
                "       mj_store pictures [--png] OUT.cpp DEPFILE [LAYOUT.json [EXTRA...]]\n"
                "       mj_store icon IN.png OUT.ico\n"
-               "       mj_store png-icon IN.png SIZE OUT.png\n",
+               "       mj_store png-icon IN.png SIZE OUT.png [GROUND]\n"
+               "       mj_store key-codes OUT.json\n",
                stderr);
     return 2;
 }
@@ -719,8 +776,10 @@ int main(int argc, char** argv) {
             StorePictures(args[1], args[2], {args.begin() + 3, args.end()}, false);
         } else if (args.size() == 3 && args[0] == "icon") {
             StoreIcon(args[1], args[2]);
-        } else if (args.size() == 4 && args[0] == "png-icon") {
-            StorePngIcon(args[1], args[2], args[3]);
+        } else if ((args.size() == 4 || args.size() == 5) && args[0] == "png-icon") {
+            StorePngIcon(args[1], args[2], args[3], args.size() == 5 ? args[4] : "");
+        } else if (args.size() == 2 && args[0] == "key-codes") {
+            StoreKeyCodes(args[1]);
         } else {
             return Usage();
         }

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Packs the browser's site into the zip a static host or a game portal takes: the files
 sorted, each with the same time (SOURCE_DATE_EPOCH) and mode, so one commit always gives
-the same bytes.
+the same bytes. The files are those the build made, as it lists them beside the folder
+(<site folder>.files, one a line): whatever else the folder holds is left out, as the
+site's service worker leaves it.
 
     zip_site.py <site folder> <out.zip> <top folder in the zip>
 """
@@ -16,7 +18,8 @@ def main(site, out, top):
     epoch = int(os.environ.get("SOURCE_DATE_EPOCH", "315576000"))
     # A zip's times start in 1980 and count in two seconds.
     stamp = time.gmtime(max(epoch, 315532800))[:6]
-    names = sorted(n for n in os.listdir(site) if os.path.isfile(os.path.join(site, n)))
+    with open(os.path.normpath(site) + ".files", encoding="utf-8") as f:
+        names = sorted(line for line in f.read().split("\n") if line)
     tmp = out + ".part"
     with zipfile.ZipFile(tmp, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
         for name in names:

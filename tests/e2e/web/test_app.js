@@ -2,7 +2,8 @@
 // The site as an installable app, served as `make web-run` serves it (serve_site.py): every
 // file of it with the type a browser wants, Chromium's installability check missing nothing,
 // the manifest's icons loaded at the sizes it says, each the desktops' icon with its pixels
-// repeated a whole number of times.
+// repeated a whole number of times; the home-screen icon of iPhones and iPads the same at
+// 180 pixels, laid opaque on the page's white.
 //
 //   test_app.js <site> <assets> <replay> <chromium> <python3> <serve_site.py>
 'use strict';
@@ -65,12 +66,20 @@ run(async () => {
     check(manifest.start_url === './' && manifest.scope === './',
           `start_url ${manifest.start_url} and scope ${manifest.scope}: the site is in any folder`);
 
-    // Each icon as the page loads it, held to the desktops' icon pixel for pixel.
+    // Each icon as the page loads it, held to the desktops' icon pixel for pixel (on its
+    // ground, where it has one).
     const icon = fs.readFileSync(path.join(assets, 'icon.png')).toString('base64');
     const sizes = manifest.icons.map((i) => Number(i.sizes.split('x')[0]));
     check(sizes.includes(192) && sizes.includes(512), `the manifest's icons are ${sizes}`);
-    for (const i of manifest.icons) {
-      const seen = await page.evaluate(async ({ src, sizes, icon }) => {
+    const touchIcon = await page.evaluate(() => {
+      const link = document.querySelector('link[rel=apple-touch-icon]');
+      return link && link.href;
+    });
+    check(touchIcon, 'the page links no apple-touch-icon');
+    const icons = [...manifest.icons.map((i) => ({ ...i, src: new URL(i.src, url).href })),
+                   { src: touchIcon, sizes: '180x180', ground: [255, 255, 255] }];
+    for (const i of icons) {
+      const seen = await page.evaluate(async ({ src, sizes, icon, ground }) => {
         const pixels = (bitmap) => {
           const c = new OffscreenCanvas(bitmap.width, bitmap.height);
           const g = c.getContext('2d');
@@ -90,17 +99,22 @@ run(async () => {
             const sx = Math.floor((x - left) / times), sy = Math.floor((y - left) / times);
             const inside = sx >= 0 && sy >= 0 && sx < was.width && sy < was.height;
             for (let k = 0; k < 4; k++) {
-              const want = inside ? b[(sy * was.width + sx) * 4 + k] : 0;
+              const at = (sy * was.width + sx) * 4;
+              let want = inside ? b[at + k] : 0;
+              if (ground) {
+                const alpha = inside ? b[at + 3] : 0;
+                want = k === 3 ? 255 : Math.round((want * alpha + ground[k] * (255 - alpha)) / 255);
+              }
               if (a[(y * w + x) * 4 + k] !== want) { wrong++; first = first || [x, y, k]; }
             }
           }
         }
         return { size: [w, h], wrong, first };
-      }, { src: new URL(i.src, url).href, sizes: i.sizes, icon });
+      }, { src: i.src, sizes: i.sizes, icon, ground: i.ground });
       check(seen.wrong === 0, `${i.src} (${i.sizes}) is ${JSON.stringify(seen)} off the icon`);
     }
     check(page.errors.length === 0, `the page raised: ${page.errors}`);
-    console.log(`ok: installable, ${manifest.icons.length} icons, every file of the right type`);
+    console.log(`ok: installable, ${icons.length} icons, every file of the right type`);
   } finally {
     await browser.close();
     proc.kill();

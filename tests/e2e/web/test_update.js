@@ -6,7 +6,7 @@
 // the host and without it, has the new build's files, both of them. The cache of the game
 // in another folder of the host stays.
 //
-//   test_update.js <site> <assets> <replay> <chromium> <cmake> <shell/web>
+//   test_update.js <site> <assets> <replay> <chromium> <cmake> <shell/web> <terser>
 'use strict';
 
 const fs = require('fs');
@@ -15,13 +15,15 @@ const path = require('path');
 const { execFileSync } = require('child_process');
 const { check, waitFor, start, run } = require('./session.js');
 const { kept, cutHost } = require('./kept.js');
-const [site, assets, , chromium, cmake, web] = process.argv.slice(2);
+const [site, assets, , chromium, cmake, web, terser] = process.argv.slice(2);
 
-// Writes the site's sw.js as the build does; the build's name it holds.
+// Writes the site's sw.js as the build does, from the build's list of the site's files; the
+// build's name it holds.
 function keepSite(folder) {
-  execFileSync(cmake, [`-DSITE=${folder}`, `-DSOURCE=${path.join(web, 'sw.js')}`, '-P',
+  execFileSync(cmake, [`-DSITE=${folder}`, `-DFILES=${path.normalize(site)}.files`,
+                       `-DSOURCE=${path.join(web, 'sw.js')}`, `-DTERSER=${terser}`, '-P',
                        path.join(web, 'keep_site.cmake')]);
-  const m = fs.readFileSync(path.join(folder, 'sw.js'), 'utf8').match(/const BUILD = '(\w+)'/);
+  const m = fs.readFileSync(path.join(folder, 'sw.js'), 'utf8').match(/\bBUILD\s*=\s*["'](\w+)["']/);
   check(m, 'the site\'s sw.js names no build');
   return m[1];
 }

@@ -1,6 +1,7 @@
 """The timers' periods seen on screen: shots and patrol steps timed on a window showing the
 start scene, and what a window shows once it is seen again after a while out of sight.
-Shared by the X11 test of the timers and the Windows build's.
+Shared by the X11 test of the timers and the Windows build's; the browser's takes its
+tolerances (python3 -m mjtest.timing prints them).
 """
 
 import time
@@ -108,3 +109,15 @@ def check_expired(s, win, rect, strip, pics, how, left0, before):
     check(fit, f"the monster walked {steps} steps in {after - before:.2f} s with the window "
                f"{how} for {HIDDEN_FOR} s of them: {low:.1f} to {high:.1f} fit a step per "
                f"200 ms")
+
+
+def tolerances():
+    """What a period is held to, for a test that is no Python of its own (the browser's)."""
+    return {"patrol_period": h.PATROL_PERIOD, "shot_period": h.SHOT_PERIOD,
+            "bounds": list(h.PERIOD_BOUNDS), "patrol_span": PATROL_SPAN,
+            "attempts": ATTEMPTS}
+
+
+if __name__ == "__main__":
+    import json
+    print(json.dumps(tolerances()))

@@ -81,4 +81,5 @@ globalThis.mjTimers = {
     return true;
   },
   stop: log('stopTimer'),
+  end: log('endTimers'),
 };

@@ -290,6 +290,7 @@ TEST_F(Page, TheCloseBoxUnderABoxBringsItForward) {
         mj_close_box();
         EXPECT_TRUE(Scene().Closed());
         EXPECT_EQ(fake_count("end"), 1);
+        EXPECT_EQ(fake_count("endTimers"), 1);
         EXPECT_EQ(ended, 0); // after the handler, in a timeout
         EXPECT_EQ(fake_count("bringBoxForward"), 1);
         // A closed window listens to no more keys: the page's are the browser's again.
@@ -331,6 +332,7 @@ TEST_F(Page, AnErrorBoxOverTheLostMessageHoldsEverythingBackUntilBothAreGone) {
     EXPECT_TRUE(Scene().Closed());
     EXPECT_EQ(Scene().BoxesShowing(), 0);
     EXPECT_EQ(fake_count("end"), 1);
+    EXPECT_EQ(fake_count("endTimers"), 1);
 }
 
 TEST_F(Page, ScrollRequestsScrollTheSceneUntilTheWindowCloses) {
