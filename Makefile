@@ -188,4 +188,4 @@ fuzz:
 
 # The package lands in build-package/ and goes with it, Wine's prefix in build-windows/.
 clean:
-	@rm -rf build build-asan build-release build-fuzz build-play build-package build-windows build-web
+	@rm -rf build build-asan build-release build-fuzz build-play build-package build-windows build-web build-bench

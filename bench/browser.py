@@ -181,9 +181,10 @@ def add_audit_rows(result, error, row, note, fmt):
         _, plain_text = scores(plain)
         row(f"Lighthouse, {preset}: scores, {order}", "of 100", text, plain_text + " plain", "-",
             score_bar, all(v == 100 for v in medians.values()))
-        failed = sorted({a for r in game for a in r["failed"]})
-        if failed:
-            note("  the game's audits that failed", "-", ", ".join(failed), "-", "-",
+        failed = [sorted({a for r in runs for a in r["failed"]}) for runs in (game, plain)]
+        if any(failed):
+            note("  the audits that failed", "-", ", ".join(failed[0]) or "-",
+                 ", ".join(failed[1]) + " plain" if failed[1] else "-", "-",
                  "(no bar: what kept a score below 100)")
         for label, key, bar in (("  first contentful paint", "fcp_ms",
                                  fcp_bar if preset == "mobile" else None),
