@@ -252,7 +252,6 @@ async function once(browser, url, settle, span, withFiles, registers) {
         document: nav.responseEnd,
         files: Math.max(nav.responseEnd, ...files.map((f) => f.responseEnd)),
         load: nav.loadEventStart,
-        loaded: [location.pathname, ...files.map((f) => new URL(f.name).pathname)],
         kept: [nav, ...files].some((f) => f.workerStart > 0),
       };
     });
@@ -277,13 +276,18 @@ async function once(browser, url, settle, span, withFiles, registers) {
       await page.evaluate(() => !navigator.serviceWorker ||
         Promise.race([navigator.serviceWorker.ready, new Promise((r) => setTimeout(r, 10000))]));
     }
+    // What the page loaded, read after the idle span: the files a page asks for after its
+    // first frame (the game's manifest and icon) are a player's download too, and under
+    // load they may come later than the frame's figures are read.
+    const loaded = withFiles ? await page.evaluate(() => [location.pathname,
+      ...performance.getEntriesByType('resource').map((f) => new URL(f.name).pathname)]) : undefined;
     return {
       ready_ms: frame.ready,
       frame_ms: frame.frame,
       document_ms: phases.document,
       files_ms: phases.files,
       load_ms: phases.load,
-      loaded: withFiles ? phases.loaded : undefined,
+      loaded,
       idle_pct: Object.values(byKind).reduce((a, b) => a + b, 0) / 1e9 / seconds * 100,
       idle_by_kind_pct: Object.fromEntries(Object.entries(byKind).map(([k, ns]) => [k, ns / 1e9 / seconds * 100])),
       main_pct: main,
