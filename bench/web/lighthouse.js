@@ -58,46 +58,47 @@ function serve(roots) {
     resolve({ server, base: `http://127.0.0.1:${server.address().port}` })));
 }
 
+// The figures of one report: the four scores out of 100, the audits that kept a category
+// other than performance below 100 (by their ids), and the two paints.
+function summary(report) {
+  const scores = {};
+  const failed = [];
+  for (const id of CATEGORIES) {
+    const c = report.categories[id];
+    scores[id] = c && c.score !== null ? Math.round(c.score * 100) : null;
+    if (!c || id === 'performance') continue;
+    for (const ref of c.auditRefs) {
+      const a = report.audits[ref.id];
+      if (ref.weight > 0 && a && a.score !== null && a.score < 1) failed.push(`${id}: ${ref.id}`);
+    }
+  }
+  return { version: report.lighthouseVersion, scores, failed,
+           fcp_ms: report.audits['first-contentful-paint'].numericValue,
+           lcp_ms: report.audits['largest-contentful-paint'].numericValue,
+           warnings: report.runWarnings || [] };
+}
+
 function audit(cli, chromium, url, preset, out) {
   // As root Chromium starts only without its sandbox (as support/web/chromium.js has it).
-  const flags = ['--headless=new', ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [])];
+  const root = process.getuid && process.getuid() === 0;
+  const flags = ['--headless=new', ...(root ? ['--no-sandbox'] : [])];
   const args = [cli, url, '--quiet', '--output=json', `--output-path=${out}`,
                 `--only-categories=${CATEGORIES.join(',')}`, `--chrome-flags=${flags.join(' ')}`];
   if (preset === 'desktop') args.push('--preset=desktop');
+  const options = { env: { ...process.env, CHROME_PATH: chromium }, timeout: 180000,
+                    maxBuffer: 1 << 24 };
   return new Promise((resolve, reject) => {
-    execFile(process.execPath, args, { env: { ...process.env, CHROME_PATH: chromium },
-                                       timeout: 180000, maxBuffer: 1 << 24 },
-             (error, stdout, stderr) => {
-               if (error) {
-                 const said = String(stderr || error.message).trim().split('\n').slice(-3).join(' ');
-                 reject(new Error(`Lighthouse on ${url} (${preset}) failed: ${said}`));
-                 return;
-               }
-               const report = JSON.parse(fs.readFileSync(out, 'utf8'));
-               if (report.runtimeError) {
-                 reject(new Error(`Lighthouse on ${url} (${preset}): ${report.runtimeError.message}`));
-                 return;
-               }
-               const scores = {};
-               for (const id of CATEGORIES) {
-                 const c = report.categories[id];
-                 scores[id] = c && c.score !== null ? Math.round(c.score * 100) : null;
-               }
-               // What kept a score below 100: the audits that failed, by their ids.
-               const failed = [];
-               for (const id of CATEGORIES) {
-                 const c = report.categories[id];
-                 if (!c || id === 'performance') continue;
-                 for (const ref of c.auditRefs) {
-                   const a = report.audits[ref.id];
-                   if (ref.weight > 0 && a && a.score !== null && a.score < 1) failed.push(`${id}: ${ref.id}`);
-                 }
-               }
-               resolve({ version: report.lighthouseVersion, scores, failed,
-                         fcp_ms: report.audits['first-contentful-paint'].numericValue,
-                         lcp_ms: report.audits['largest-contentful-paint'].numericValue,
-                         warnings: report.runWarnings || [] });
-             });
+    execFile(process.execPath, args, options, (error, _, stderr) => {
+      const where = `Lighthouse on ${url} (${preset})`;
+      if (error) {
+        const said = String(stderr || error.message).trim().split('\n').slice(-3).join(' ');
+        reject(new Error(`${where} failed: ${said}`));
+        return;
+      }
+      const report = JSON.parse(fs.readFileSync(out, 'utf8'));
+      if (report.runtimeError) reject(new Error(`${where}: ${report.runtimeError.message}`));
+      else resolve(summary(report));
+    });
   });
 }
 
