@@ -186,6 +186,7 @@ fuzz:
 	@$(DEPS) fuzz
 	@JOBS=$(JOBS) ./tools/fuzz.sh $(FUZZ_SECONDS)
 
-# The package lands in build-package/ and goes with it, Wine's prefix in build-windows/.
+# The package lands in build-package/ and goes with it, Wine's prefix in build-windows/, the
+# bench's Lighthouse in build-bench/.
 clean:
-	@rm -rf build build-asan build-release build-fuzz build-play build-package build-windows build-web
+	@rm -rf build build-asan build-release build-fuzz build-play build-package build-windows build-web build-bench

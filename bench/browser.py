@@ -1,6 +1,8 @@
 """The browser's rows of the benchmark: the game's site in headless Chromium against a plain
-page that shows the same first frame by the usual means of the web (bench/web/plain.js),
-measured by turns in one run (bench/web/measure.js), and the bytes a player downloads.
+page that shows the same first frame by the usual means of the web (bench/web/plain.js) and
+against the game's program alone (bench/web/alone.html), measured by turns in one run
+(bench/web/measure.js); the bytes a player downloads; and Lighthouse's audits of the site
+and the plain page (bench/web/lighthouse.js).
 """
 
 import gzip
@@ -23,6 +25,15 @@ STILL_RUNS = 7
 # for each page.
 PHONE_RUNS = 15
 SECOND_RUNS = 15
+# Lighthouse: the version its bars were set with, installed by tools/install-deps.sh bench
+# into the build tree, which writes why into `unavailable` there when it cannot be had.
+# Three audits of each page with each preset, by turns; the median of each figure, as
+# Lighthouse's own advice for a performance score has it.
+LIGHTHOUSE_VERSION = "12.2.3"
+LIGHTHOUSE_DIR = os.path.join(ROOT, "build-bench", "lighthouse")
+LIGHTHOUSE_RUNS = 3
+CATEGORIES = (("performance", "performance"), ("accessibility", "accessibility"),
+              ("best-practices", "best practices"), ("seo", "SEO"))
 
 
 class Missing(Exception):
@@ -65,7 +76,8 @@ def downloads(loaded, roots):
     return total, files
 
 
-def measure(site, quick):
+def tools(site):
+    """Chromium, node and the plain page beside the site, or Missing saying what is not here."""
     chromium = shutil.which("chromium") or shutil.which("chromium-browser")
     node = shutil.which("node") or shutil.which("nodejs")
     if chromium is None:
@@ -78,6 +90,11 @@ def measure(site, quick):
     plain = os.path.join(os.path.dirname(os.path.abspath(site)), "bench", "plain")
     subprocess.run([node, os.path.join(HERE, "web", "plain.js"), os.path.join(ROOT, "assets"),
                     plain], check=True)
+    return chromium, node, plain
+
+
+def measure(site, quick):
+    chromium, node, plain = tools(site)
     # The game's program with nothing of it run: what the first frame cannot go below.
     alone = os.path.join(os.path.dirname(plain), "alone")
     os.makedirs(alone, exist_ok=True)
@@ -101,17 +118,108 @@ def measure(site, quick):
     return result
 
 
+def audit(site, quick):
+    """Lighthouse's mobile and desktop audits of the site and the plain page, served
+    compressed; Missing where Lighthouse cannot be had or its audits fail."""
+    chromium, node, plain = tools(site)
+    cli = os.path.join(LIGHTHOUSE_DIR, "node_modules", "lighthouse", "cli", "index.js")
+    if not os.path.isfile(cli):
+        why = os.path.join(LIGHTHOUSE_DIR, "unavailable")
+        if os.path.isfile(why):
+            raise Missing(f"Lighthouse {LIGHTHOUSE_VERSION} cannot be had here: "
+                          + open(why).read().strip())
+        raise Missing(f"Lighthouse {LIGHTHOUSE_VERSION} is not installed in {LIGHTHOUSE_DIR} "
+                      "(tools/install-deps.sh bench installs it from npm)")
+    with open(os.path.join(os.path.dirname(os.path.dirname(cli)), "package.json")) as f:
+        version = json.load(f)["version"]
+    if version != LIGHTHOUSE_VERSION:
+        raise Missing(f"{LIGHTHOUSE_DIR} holds Lighthouse {version}, not {LIGHTHOUSE_VERSION} "
+                      "(tools/install-deps.sh bench installs the pinned one)")
+    began = time.monotonic()
+    try:
+        out = subprocess.run([node, os.path.join(HERE, "web", "lighthouse.js"), cli, site, plain,
+                              chromium, str(1 if quick else LIGHTHOUSE_RUNS)],
+                             check=True, stdout=subprocess.PIPE, timeout=1800).stdout
+    except subprocess.CalledProcessError as e:
+        raise Missing(f"Lighthouse's audits failed (status {e.returncode}, said above)")
+    result = json.loads(out.decode().strip().splitlines()[-1])
+    result["seconds"] = time.monotonic() - began
+    return result
+
+
+def add_audit_rows(result, error, row, note, fmt):
+    """Lighthouse's rows: each preset's four scores of the game against the plain page's, and
+    its first and largest contentful paint. Bars: every score of the game 100; on the mobile
+    preset the game's first contentful paint within 1.1 x the plain page's."""
+    fcp_limit = 1.1
+    score_bar, fcp_bar = "every score 100", f"game/plain <= {fcp_limit}"
+    if error is not None:
+        for figure, bar in (("Lighthouse, mobile: scores", score_bar),
+                            ("  first contentful paint", fcp_bar),
+                            ("Lighthouse, desktop: scores", score_bar)):
+            row(figure, "-", "-", "-", "-", f"{bar}: not measured, {error}", False)
+        return
+
+    def scores(runs):
+        medians = {}
+        for key, _ in CATEGORIES:
+            values = [r["scores"][key] for r in runs]
+            medians[key] = None if None in values else statistics.median(values)
+        text = " ".join(
+            "-" if medians[key] is None else
+            f"{medians[key]:.0f}" + ("" if min(r["scores"][key] for r in runs) ==
+                                      max(r["scores"][key] for r in runs) else
+                                      f" [{min(r['scores'][key] for r in runs)}.."
+                                      f"{max(r['scores'][key] for r in runs)}]")
+            for key, _ in CATEGORIES)
+        return medians, text
+
+    order = "/".join(label for _, label in CATEGORIES)
+    for preset in ("mobile", "desktop"):
+        game, plain = result["runs"][preset]["game"], result["runs"][preset]["plain"]
+        medians, text = scores(game)
+        _, plain_text = scores(plain)
+        row(f"Lighthouse, {preset}: scores, {order}", "of 100", text, plain_text + " plain", "-",
+            score_bar, all(v == 100 for v in medians.values()))
+        failed = [sorted({a for r in runs for a in r["failed"]}) for runs in (game, plain)]
+        if any(failed):
+            note("  the audits that failed", "-", ", ".join(failed[0]) or "-",
+                 ", ".join(failed[1]) + " plain" if failed[1] else "-", "-",
+                 "(no bar: what kept a score below 100)")
+        for label, key, bar in (("  first contentful paint", "fcp_ms",
+                                 fcp_bar if preset == "mobile" else None),
+                                ("  largest contentful paint", "lcp_ms", None)):
+            g, p = [r[key] for r in game], [r[key] for r in plain]
+            r = statistics.median(g) / statistics.median(p)
+            if bar:
+                row(label, "ms", fmt(g), fmt(p) + " plain", f"{r:.2f}", bar, r <= fcp_limit)
+            else:
+                note(label, "ms", fmt(g), fmt(p) + " plain", f"{r:.2f}", "(no bar: game/plain)")
+        warnings = sorted({w for r in game + plain for w in r["warnings"]})
+        if warnings:
+            note("  Lighthouse warned", "-", "; ".join(warnings), "-", "-", "(no bar)")
+
+
+def describe_audit(result):
+    runs = result["runs"]["mobile"]["game"]
+    return (f"Lighthouse {result['version']}: {len(runs)} audits each of the game's site and "
+            "the plain page with each of its mobile and desktop presets, by turns, over this "
+            "machine's Chromium (a fresh profile each), served from this machine, gzip as a "
+            "static host serves them; figures the median")
+
+
 def add_rows(result, error, row, note, fmt):
     """The browser's rows, with row/note/fmt as run.py has them."""
-    # The first frame's bar: a program's start (its runtime, the stored layout read, the
-    # window made) is more than a plain page ever does, and about 20 ms of it is left over
-    # the program's own download and compilation.
-    frame_limit = 1.4
-    # A slowed CPU weighs more on a program's start than on a plain page.
-    phone_limit = 1.5
-    frame_bar, idle_bar, bytes_bar = (f"game/plain <= {frame_limit}", "game/plain <= 1.1",
+    # The first frame's bars, against the program alone measured by turns in the same run:
+    # no page that carries the program gets its first frame sooner, so what the game takes
+    # beyond it is its own start and first paint. The bars guard that against growing;
+    # the plain page, which carries no program, stands beside them without one.
+    frame_limit = 1.35
+    # A slowed CPU weighs more on a program's start than on its download and compilation.
+    phone_limit = 1.8
+    frame_bar, idle_bar, bytes_bar = (f"game/alone <= {frame_limit}", "game/plain <= 1.1",
                                       "game <= 300 KB (gzip)")
-    phone_bar, second_bar = f"game/plain <= {phone_limit}", "second/first <= 1"
+    phone_bar, second_bar = f"game/alone <= {phone_limit}", "second/first <= 1"
     if error is not None:
         for figure, bar in (("browser: navigation to the first full frame", frame_bar),
                             ("browser, phone: the first full frame", phone_bar),
@@ -122,33 +230,31 @@ def add_rows(result, error, row, note, fmt):
         return
 
     def values(page, key, sub=None):
-        runs = result["runs"][page]
+        runs = result["runs"].get(page, [])
         return [r[key][sub] if sub else r[key] for r in runs]
 
-    game, plain = values("game", "frame_ms"), values("plain", "frame_ms")
-    r = statistics.median(game) / statistics.median(plain)
-    row("browser: navigation to the first full frame", "ms", fmt(game), fmt(plain) + " plain",
-        f"{r:.2f}", frame_bar, r <= frame_limit)
+    def first_frame(figure, prefix, limit, bar):
+        game, alone = values(prefix + "game", "frame_ms"), values(prefix + "alone", "frame_ms")
+        plain = values(prefix + "plain", "frame_ms")
+        r = statistics.median(game) / statistics.median(alone)
+        row(figure, "ms", fmt(game), fmt(alone) + " alone", f"{r:.2f}", bar, r <= limit)
+        note("  the plain page, no program", "ms", fmt(game), fmt(plain) + " plain",
+             f"{statistics.median(game) / statistics.median(plain):.2f}",
+             "(no bar: game/plain; alone/plain "
+             f"{statistics.median(alone) / statistics.median(plain):.2f})")
+
+    first_frame("browser: navigation to the first full frame", "", frame_limit, frame_bar)
     for label, key in (("  the document and every file it loads downloaded", "files_ms"),
                        ("  the load event", "load_ms"),
                        ("  the scene whole, before the frame that shows it", "ready_ms")):
         g, p = values("game", key), values("plain", key)
         note(label, "ms", fmt(g), fmt(p) + " plain",
              f"{statistics.median(g) - statistics.median(p):+.1f}", "(no bar: game - plain)")
-    alone = values("alone", "frame_ms")
-    if alone:
-        note("  the program alone: fetched, compiled, instantiated, none of it run", "ms",
-             fmt(alone), fmt(plain) + " plain",
-             f"{statistics.median(alone) / statistics.median(plain):.2f}",
-             "(no bar: alone/plain, the least a page carrying the program takes)")
 
     first = values("game", "frame_ms")
-    game, plain = values("phone_game", "frame_ms"), values("phone_plain", "frame_ms")
-    if game and plain:
-        r = statistics.median(game) / statistics.median(plain)
-        row("browser, phone: the first full frame (390 x 844, 3 device pixels a CSS pixel, "
-            "touch, the CPU slowed 4 times)", "ms", fmt(game), fmt(plain) + " plain", f"{r:.2f}",
-            phone_bar, r <= phone_limit)
+    if values("phone_game", "frame_ms"):
+        first_frame("browser, phone: the first full frame (390 x 844, 3 device pixels a CSS "
+                    "pixel, touch, the CPU slowed 4 times)", "phone_", phone_limit, phone_bar)
     game, plain = values("second_game", "frame_ms"), values("second_plain", "frame_ms")
     if game and plain:
         r = statistics.median(game) / statistics.median(first)
@@ -209,5 +315,7 @@ def describe(result):
             f"{SETTLE:.0f} s after the first frame; the page standing still {len(runs['still'])} runs"
             + (f"; the program alone {len(runs['alone'])} runs, by turns with them"
                if runs.get("alone") else "")
-            + (f"; on a phone {len(runs['phone_game'])} runs each, a second visit "
-               f"{len(runs['second_game'])} each" if runs.get("phone_game") else ""))
+            + (f"; on a phone {len(runs['phone_game'])} runs each"
+               + (" (the program alone among them)" if runs.get("phone_alone") else "")
+               + f", a second visit {len(runs['second_game'])} each"
+               if runs.get("phone_game") else ""))

@@ -10,7 +10,8 @@ BIN_DIR holds mj_bench_game, mj_bench_scene, mj_bench_baseline and mj_bench_floo
 release build; WINDOWS_BIN_DIR, where given, mj_bench_win32_game.exe and
 mj_bench_win32_scene.exe from the windows preset, measured under Wine (bench/wine.py);
 SITE_DIR, where given, the browser's static site (make web-build), measured against
-bench/web/plain.js's page in headless Chromium (bench/browser.py). Every
+bench/web/plain.js's page and the program alone in headless Chromium, and audited with
+Lighthouse beside the plain page (bench/browser.py). Every
 figure of the game is measured in the same run as those of the programs it is held against,
 so the machine's state of the moment weighs on all alike. --quick shortens every measurement
 (for trying the script, not for figures worth recording).
@@ -322,6 +323,7 @@ def main(argv):
             print(f"bench: {e}", file=sys.stderr)
             return 2
     web, web_error = None, None
+    lighthouse, lighthouse_error = None, None
     if web_dir is not None:
         import browser
         try:
@@ -329,6 +331,12 @@ def main(argv):
         except browser.Missing as e:
             web_error = str(e)
             print(f"bench: the browser's rows fail: {web_error}", file=sys.stderr)
+        try:
+            lighthouse = browser.audit(web_dir, quick)
+        except browser.Missing as e:
+            lighthouse_error = str(e)
+            print(f"bench: Lighthouse's rows are not measured: {lighthouse_error}",
+                  file=sys.stderr)
     busy = cpu_busy(busy_before)
 
     rows = []
@@ -465,6 +473,8 @@ def main(argv):
 
     if web is not None or web_error is not None:
         browser.add_rows(web, web_error, row, note, fmt)
+    if lighthouse is not None or lighthouse_error is not None:
+        browser.add_audit_rows(lighthouse, lighthouse_error, row, note, fmt)
 
     header = ("figure", "unit", "game: median [min..max]", "other: median [min..max]",
               "ratio", "bar", "")
@@ -485,13 +495,17 @@ def main(argv):
               "desktop and X server of its own")
     if web is not None:
         print(browser.describe(web))
+    if lighthouse is not None:
+        print(browser.describe_audit(lighthouse))
     for line in [header] + rows:
         print("  ".join(str(c).ljust(w) for c, w in zip(line, widths)).rstrip())
     print(f"took {time.monotonic() - began:.0f} s"
           + (f", of which {win['seconds']:.0f} s for the Windows rows" if win else "")
-          + (f", {web['seconds']:.0f} s for the browser's rows" if web else ""))
+          + (f", {web['seconds']:.0f} s for the browser's rows" if web else "")
+          + (f", {lighthouse['seconds']:.0f} s for Lighthouse's" if lighthouse else ""))
     print(f"bars held: {held}/{bars}")
-    # Rows that could not be measured fail the run, not only their bars.
+    # Rows that could not be measured fail the run, not only their bars; Lighthouse's only
+    # fail their bars, saying why: it comes from npm, which a machine may not reach.
     return 1 if web_error is not None else 0
 
 

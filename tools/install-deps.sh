@@ -7,7 +7,10 @@
 #   install-deps.sh package play, plus what makes the Debian package
 #   install-deps.sh bench   play, plus what the benchmarks run (the Windows build's rows
 #                           among them: MinGW-w64 and Wine; the browser's: emscripten,
-#                           node and Chromium)
+#                           node and Chromium), and the pinned Lighthouse from npm into
+#                           build-bench/lighthouse (where it cannot be had, it says why in
+#                           build-bench/lighthouse/unavailable and goes on: the bench's
+#                           row says so)
 #   install-deps.sh fuzz    the rules' fuzzer: clang and its fuzzer runtime
 #   install-deps.sh windows the Windows build, cross-compiled: MinGW-w64 and NSIS
 #   install-deps.sh windows-run  the Windows build, and Wine to play it
@@ -141,3 +144,38 @@ if [ "$use" = test ] || [ "$use" = fuzz ]; then
   install_missing
 fi
 
+# The benchmark's audits: Lighthouse at the version its figures were taken with, from npm
+# into a folder of the build tree (not globally, not into the sources). 13 wants a newer node
+# than Debian's. Not having it is no reason to stop the rest of the bench: the reason goes
+# where the bench reads it, and its Lighthouse row says so.
+LIGHTHOUSE=12.2.3
+lighthouse_dir="$(cd "$(dirname "$0")/.." && pwd)/build-bench/lighthouse"
+install_lighthouse() {
+  local have="$lighthouse_dir/node_modules/lighthouse/package.json" out why
+  if [ -f "$have" ] && grep -q "\"version\": \"$LIGHTHOUSE\"" "$have"; then
+    rm -f "$lighthouse_dir/unavailable"
+    return 0
+  fi
+  mkdir -p "$lighthouse_dir"
+  if ! command -v npm >/dev/null 2>&1; then
+    # Debian's node comes without npm; its own package has it. Tried in a subshell: a
+    # machine that cannot install it still runs the rest of the bench.
+    (missing=(npm); install_missing) || true
+  fi
+  if ! command -v npm >/dev/null 2>&1; then
+    why="npm is missing and could not be installed (apt-get install npm)"
+  elif out=$(npm install --prefix "$lighthouse_dir" --no-audit --no-fund --no-save \
+               --save-exact "lighthouse@$LIGHTHOUSE" 2>&1); then
+    echo "install-deps: installed lighthouse@$LIGHTHOUSE from npm into $lighthouse_dir"
+    rm -f "$lighthouse_dir/unavailable"
+    return 0
+  else
+    why="npm install lighthouse@$LIGHTHOUSE failed: $(printf '%s\n' "$out" | grep -v '^ *$' | tail -n 3 | tr '\n' ' ')"
+  fi
+  echo "install-deps: $why" >&2
+  echo "$why" >"$lighthouse_dir/unavailable"
+}
+
+if [ "$use" = bench ]; then
+  install_lighthouse
+fi

@@ -7,13 +7,15 @@
 //   measure.js <site> <plain-dir> <chromium> <runs> <settle-s> <span-s> [<still-runs> [<alone-dir> [<phone-runs> [<second-runs>]]]]
 //
 // <alone-dir>, where given, is a third page measured by turns with the two for its first
-// frame only: the game's program fetched, compiled and instantiated, none of it run
-// (alone.html beside the site's monsterjagd.wasm), the least a page carrying it can take.
+// frame only, on the desktop and on the phone: the game's program fetched, compiled and
+// instantiated, none of it run (alone.html beside the site's monsterjagd.wasm), the least a
+// page carrying it can take.
 //
 // The first full frame, the same for both pages: from the navigation's start (the page's
 // time origin) to the frame that shows the scene whole. The scene is whole once the
 // document is parsed, every <img> in it is loaded and decoded, and a canvas, where the page
-// has one, has had its first paint (the game counts its paints in body[data-frames]). The
+// has one, has had its first paint (a picture drawn into it, as this script sees from
+// outside the page, or body[data-frames] set, as alone.html does). The
 // frame after the first animation frame in which that holds is the one that shows it: its
 // time is taken at the animation frame that follows, in the page.
 //
@@ -48,10 +50,19 @@ const PROBE = `(() => {
   const done = new Promise((r) => { resolve = r; });
   const state = { ready: null, frame: null };
   window.__mjBench = { state, done };
+  // A canvas has had its first paint once a picture is drawn into it: the scene's pictures
+  // are drawn by the program alone, and its paint is one task, over before the next
+  // animation frame looks. Seen from here, so that the page need count nothing for us.
+  let painted = false;
+  const drawImage = CanvasRenderingContext2D.prototype.drawImage;
+  CanvasRenderingContext2D.prototype.drawImage = function (...args) {
+    painted = true;
+    return drawImage.apply(this, args);
+  };
   const whole = () => {
     if (document.readyState === 'loading') return false;
     for (const img of document.images) if (!img.complete || img.naturalWidth === 0) return false;
-    return !document.querySelector('canvas') || Number(document.body.dataset.frames || 0) > 0;
+    return !document.querySelector('canvas') || painted || Number(document.body.dataset.frames || 0) > 0;
   };
   let decoding = false;
   const look = () => {
@@ -187,8 +198,9 @@ async function onPhone(browser, url) {
   }
 }
 
-// A first visit with the cache on, then the second visit's first full frame.
-async function secondVisit(browser, url) {
+// A first visit with the cache on, then the second visit's first full frame. `registers`:
+// the page registers a service worker (the game's site), to be waited for.
+async function secondVisit(browser, url, registers) {
   const page = await browser.newPage({ width: 1280, height: 900 });
   try {
     await page.send('Network.enable');
@@ -200,7 +212,7 @@ async function secondVisit(browser, url) {
     // The game registers its worker a moment after its first frame (page.js): the worker is
     // waited for once it is there, the registration until then; a page without one waits not.
     await page.evaluate((ms) => {
-      if (!navigator.serviceWorker || typeof mjPage === 'undefined') return null;
+      if (!navigator.serviceWorker) return null;
       const end = Date.now() + ms;
       const look = () => navigator.serviceWorker.getRegistration().then((r) => {
         if (r) return Promise.race([navigator.serviceWorker.ready,
@@ -208,7 +220,7 @@ async function secondVisit(browser, url) {
         return Date.now() < end ? new Promise((done) => { setTimeout(done, 20); }).then(look) : null;
       });
       return look();
-    }, WORKER_MS);
+    }, registers ? WORKER_MS : 0);
     await page.goto(url);
     const frame = await firstFrame(page, url);
     const worker = await page.evaluate(() => Boolean(navigator.serviceWorker && navigator.serviceWorker.controller));
@@ -218,7 +230,7 @@ async function secondVisit(browser, url) {
   }
 }
 
-async function once(browser, url, settle, span, withFiles) {
+async function once(browser, url, settle, span, withFiles, registers) {
   const page = await browser.newPage({ width: 1280, height: 900 });
   try {
     // Each run downloads every file, as a player's first visit does.
@@ -240,7 +252,6 @@ async function once(browser, url, settle, span, withFiles) {
         document: nav.responseEnd,
         files: Math.max(nav.responseEnd, ...files.map((f) => f.responseEnd)),
         load: nav.loadEventStart,
-        loaded: [location.pathname, ...files.map((f) => new URL(f.name).pathname)],
         kept: [nav, ...files].some((f) => f.workerStart > 0),
       };
     });
@@ -261,15 +272,22 @@ async function once(browser, url, settle, span, withFiles) {
     }
     // A service worker still installing when the page closes could be kept past the next
     // run's clearing: the page waits for it, outside what is measured.
-    await page.evaluate(() => !navigator.serviceWorker || typeof mjPage === 'undefined' ||
-      Promise.race([navigator.serviceWorker.ready, new Promise((r) => setTimeout(r, 10000))]));
+    if (registers) {
+      await page.evaluate(() => !navigator.serviceWorker ||
+        Promise.race([navigator.serviceWorker.ready, new Promise((r) => setTimeout(r, 10000))]));
+    }
+    // What the page loaded, read after the idle span: the files a page asks for after its
+    // first frame (the game's manifest and icon) are a player's download too, and under
+    // load they may come later than the frame's figures are read.
+    const loaded = withFiles ? await page.evaluate(() => [location.pathname,
+      ...performance.getEntriesByType('resource').map((f) => new URL(f.name).pathname)]) : undefined;
     return {
       ready_ms: frame.ready,
       frame_ms: frame.frame,
       document_ms: phases.document,
       files_ms: phases.files,
       load_ms: phases.load,
-      loaded: withFiles ? phases.loaded : undefined,
+      loaded,
       idle_pct: Object.values(byKind).reduce((a, b) => a + b, 0) / 1e9 / seconds * 100,
       idle_by_kind_pct: Object.fromEntries(Object.entries(byKind).map(([k, ns]) => [k, ns / 1e9 / seconds * 100])),
       main_pct: main,
@@ -296,15 +314,15 @@ async function main() {
   const pages = { game: `${base}/`, plain: `${base}/plain/`, still: `${base}/plain/?still`,
                   alone: `${base}/alone/` };
   const out = { runs: { game: [], plain: [], still: [], alone: [], phone_game: [], phone_plain: [],
-                        second_game: [], second_plain: [] }, loaded: {} };
+                        phone_alone: [], second_game: [], second_plain: [] }, loaded: {} };
   const browser = await launch(chromium, { throttle: true });
   try {
     // Chromium's own start keeps it busy for a few seconds after its first window shows.
     await sleep(QUIET_MS);
     // One round first, not counted: it brings the files into the page cache.
-    await once(browser, pages.plain, 0, 0.1, false);
-    await once(browser, pages.game, 0, 0.1, false);
-    if (alone) await once(browser, pages.alone, 0, 0.1, false);
+    await once(browser, pages.plain, 0, 0.1, false, false);
+    await once(browser, pages.game, 0, 0.1, false, true);
+    if (alone) await once(browser, pages.alone, 0, 0.1, false, false);
     for (let i = 0; i < runs; i++) {
       // By turns, each page first every other round.
       const order = i % 2 ? ['plain', 'game'] : ['game', 'plain'];
@@ -313,20 +331,24 @@ async function main() {
       for (const name of order) {
         const idle = name !== 'alone';
         const r = await once(browser, pages[name], idle ? settle : 0, idle ? span : 0.1,
-                             out.loaded[name] === undefined);
+                             out.loaded[name] === undefined, name === 'game');
         if (r.loaded) out.loaded[name] = r.loaded;
         delete r.loaded;
         out.runs[name].push(r);
       }
     }
     for (let i = 0; i < phoneRuns; i++) {
-      for (const name of i % 2 ? ['plain', 'game'] : ['game', 'plain']) {
+      // The program alone takes its turn here as on the desktop: the phone's bar is held
+      // against it, in the same run.
+      const order = i % 2 ? ['plain', 'game'] : ['game', 'plain'];
+      if (alone) order.splice(i % 3, 0, 'alone');
+      for (const name of order) {
         out.runs[`phone_${name}`].push(await onPhone(browser, pages[name]));
       }
     }
     for (let i = 0; i < secondRuns; i++) {
       for (const name of i % 2 ? ['plain', 'game'] : ['game', 'plain']) {
-        out.runs[`second_${name}`].push(await secondVisit(browser, pages[name]));
+        out.runs[`second_${name}`].push(await secondVisit(browser, pages[name], name === 'game'));
       }
     }
     out.version = (await browser.send('Browser.getVersion')).product;
