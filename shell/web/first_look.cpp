@@ -1,12 +1,14 @@
 // Writes the page as it shows before the program has run (index.html): the tab's title by
 // the title rule and the window's caption, size and place from the stored layout, the same
-// values the program gives the page once it runs, so the frame paints as soon as the
-// document arrives and the program's first paint moves nothing.
+// values the program gives the page once it runs, and the page's style in the document
+// itself, so the frame paints as soon as the document arrives, with nothing more to fetch,
+// and the program's first paint moves nothing.
 //
-//   first_look <index.html> <out.html> <program file>
+//   first_look <index.html> <out.html> <program file> <page.css>
 //
 // The page's markup names each value as {{title}}, {{caption}}, {{left}}, {{top}},
-// {{width}} and {{height}}; every one must be there, and nothing else in braces so.
+// {{width}}, {{height}} and {{style}}; every one must be there, and nothing else in braces
+// so.
 
 #include <fstream>
 #include <iostream>
@@ -42,19 +44,28 @@ std::string Escaped(const std::string& text) {
     return out;
 }
 
+bool Read(const char* file, std::string& text) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        std::cerr << "first_look: cannot read " << file << '\n';
+        return false;
+    }
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::cerr << "usage: first_look <index.html> <out.html> <program file>\n";
+    if (argc != 5) {
+        std::cerr << "usage: first_look <index.html> <out.html> <program file> <page.css>\n";
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in) {
-        std::cerr << "first_look: cannot read " << argv[1] << '\n';
+    std::string page;
+    std::string style;
+    if (!Read(argv[1], page) || !Read(argv[4], style)) {
         return 1;
     }
-    const std::string page{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 
     // As the page's start has them (shell/web/page.cpp): its program's file, a path of the
     // web's, and the title rule's own lowering.
@@ -68,6 +79,7 @@ int main(int argc, char** argv) {
         {"top", std::to_string(outer.Top)},
         {"width", std::to_string(outer.Width)},
         {"height", std::to_string(outer.Height)},
+        {"style", style},
     };
 
     std::string out;
