@@ -116,4 +116,29 @@ Word VirtualKeyOfCode(std::string_view code) {
     return it != NamedKeys.end() && it->code == code ? it->key : vk::Unknown;
 }
 
+bool KeptFromTheBrowser(bool boxShowing, Word key, bool ctrlOrMeta) {
+    if (boxShowing) {
+        return true;
+    }
+    if (ctrlOrMeta) {
+        return false;
+    }
+    switch (key) {
+    case vk::Left:
+    case vk::Up:
+    case vk::Right:
+    case vk::Down:
+    case vk::Space:
+    case vk::Prior:
+    case vk::Next:
+    case vk::Home:
+    case vk::End:
+    case vk::Tab:
+    case vk::Menu:
+        return true;
+    default:
+        return key == vk::F(10);
+    }
+}
+
 } // namespace mj::web

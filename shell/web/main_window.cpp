@@ -2,92 +2,117 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <emscripten/eventloop.h>
 #include <emscripten/html5.h>
+#include <string>
 #include <utility>
 
 #include "shell/rects.h"
 #include "shell/scene_window.h"
 #include "shell/web/keys.h"
 
-// The page's side of each call: shell/web/page.js, as `mjPage`.
+// The page's side of each call: shell/web/page.js, which hands it to the loader as
+// `Module.page`.
 // clang-format off
 EM_JS(void, mj_page_make_window, (const char* caption, int left, int top, int width, int height,
                                   const char* font, int fontHeight), {
-    mjPage.makeWindow(UTF8ToString(caption), left, top, width, height, UTF8ToString(font),
+    Module.page.makeWindow(UTF8ToString(caption), left, top, width, height, UTF8ToString(font),
                       fontHeight);
 });
-EM_JS(void, mj_page_set_font_height, (int pixels), { mjPage.setFontHeight(pixels); });
+EM_JS(void, mj_page_set_font_height, (int pixels), { Module.page.setFontHeight(pixels); });
 EM_JS(int, mj_page_text_width, (const char* text), {
-    return mjPage.textWidth(UTF8ToString(text));
+    return Module.page.textWidth(UTF8ToString(text));
 });
-EM_JS(int, mj_page_line_height, (), { return mjPage.lineHeight(); });
+EM_JS(int, mj_page_line_height, (), { return Module.page.lineHeight(); });
 EM_JS(int, mj_page_load_picture, (const unsigned char* png, int width, int height), {
-    return mjPage.loadPicture(HEAPU8, png, width, height);
+    return Module.page.loadPicture(HEAPU8, png, width, height);
 });
-EM_JS(int, mj_page_make_gauge, (int left, int top, int width, int height, int min, int max,
-                                int position), {
-    return mjPage.makeGauge(left, top, width, height, min, max, position);
+EM_JS(int, mj_page_make_gauge, (const char* name, int left, int top, int width, int height,
+                                int min, int max, int position), {
+    return Module.page.makeGauge(UTF8ToString(name), left, top, width, height, min, max,
+                                 position);
 });
 EM_JS(void, mj_page_move_gauge, (int gauge, int left, int top, int width, int height), {
-    mjPage.moveGauge(gauge, left, top, width, height);
+    Module.page.moveGauge(gauge, left, top, width, height);
 });
-EM_JS(void, mj_page_set_gauge, (int gauge, int position), { mjPage.setGauge(gauge, position); });
+EM_JS(void, mj_page_set_gauge, (int gauge, int position), { Module.page.setGauge(gauge, position); });
 EM_JS(void, mj_page_begin_paint, (int left, int top, int width, int height), {
-    mjPage.beginPaint(left, top, width, height);
+    Module.page.beginPaint(left, top, width, height);
 });
-EM_JS(void, mj_page_end_paint, (), { mjPage.endPaint(); });
+EM_JS(void, mj_page_end_paint, (), { Module.page.endPaint(); });
 EM_JS(void, mj_page_fill_face, (int left, int top, int width, int height), {
-    mjPage.fillFace(left, top, width, height);
+    Module.page.fillFace(left, top, width, height);
 });
 EM_JS(void, mj_page_draw_picture, (int picture, int left, int top, int width, int height), {
-    mjPage.drawPicture(picture, left, top, width, height);
+    Module.page.drawPicture(picture, left, top, width, height);
 });
 EM_JS(void, mj_page_write_caption, (int left, int top, int width, int height, const char* text), {
-    mjPage.writeCaption(left, top, width, height, UTF8ToString(text));
+    Module.page.writeCaption(left, top, width, height, UTF8ToString(text));
 });
 // A paint asked for while the program runs happens once it has returned to the page, before
 // the browser's next frame: a timer of 0 ms would run only after the frame the browser makes
 // when the start ends, and the scene would show a frame later. At the start it waits until
 // the browser has decoded the pictures. It comes back as mj_paint.
 EM_JS(void, mj_page_paint_soon, (), {
-    mjPage.soon(function() { callUserCallback(function() { Module['_mj_paint'](); }); });
+    Module.page.soon(function() { Module['_mj_paint'](); });
 });
-EM_JS(int, mj_page_client_width, (), { return mjPage.clientWidth(); });
-EM_JS(int, mj_page_client_height, (), { return mjPage.clientHeight(); });
-EM_JS(int, mj_page_bar_thickness, (), { return mjPage.barThickness(); });
+EM_JS(int, mj_page_client_width, (), { return Module.page.clientWidth(); });
+EM_JS(int, mj_page_client_height, (), { return Module.page.clientHeight(); });
+EM_JS(int, mj_page_bar_thickness, (), { return Module.page.barThickness(); });
 EM_JS(void, mj_page_place_bars, (int hVisible, int hMax, int hExtent, int x,
                                  int vVisible, int vMax, int vExtent, int y), {
-    mjPage.placeBars(hVisible !== 0, hMax, hExtent, x, vVisible !== 0, vMax, vExtent, y);
+    Module.page.placeBars(hVisible !== 0, hMax, hExtent, x, vVisible !== 0, vMax, vExtent, y);
 });
-EM_JS(void, mj_page_show_scroll, (int x, int y), { mjPage.showScroll(x, y); });
+EM_JS(void, mj_page_show_scroll, (int x, int y), { Module.page.showScroll(x, y); });
 EM_JS(void, mj_page_show_box, (const char* title, const char* text, int error), {
-    mjPage.showBox(UTF8ToString(title), UTF8ToString(text), error !== 0);
+    Module.page.showBox(UTF8ToString(title), UTF8ToString(text), error !== 0);
 });
 // Its dismissal comes back as mj_box_dismissed, from inside this call too.
-EM_JS(void, mj_page_dismiss_box, (), { mjPage.dismissBox(); });
-EM_JS(void, mj_page_bring_box_forward, (), { mjPage.bringBoxForward(); });
-// The page's interval timers: shell/web/page_timers.js, as `mjTimers`. Their ticks come
-// back as mj_tick.
+EM_JS(void, mj_page_dismiss_box, (), { Module.page.dismissBox(); });
+EM_JS(void, mj_page_bring_box_forward, (), { Module.page.bringBoxForward(); });
+// The page's interval timers: shell/web/page_timers.js, as `Module.timers`. Their ticks
+// come back as mj_tick.
 EM_JS(int, mj_page_start_timer, (int id, int interval), {
-    return mjTimers.start(id, interval) ? 1 : 0;
+    return Module.timers.start(id, interval) ? 1 : 0;
 });
-EM_JS(void, mj_page_stop_timer, (int id), { mjTimers.stop(id); });
+EM_JS(void, mj_page_stop_timer, (int id), { Module.timers.stop(id); });
 // The game's end ends the page's timers and their worker with it.
-EM_JS(void, mj_page_end, (), { mjTimers.end(); mjPage.end(); });
+EM_JS(void, mj_page_end, (), { Module.timers.end(); Module.page.end(); });
 // clang-format on
 
 namespace mj::web {
 namespace {
 
-// Arrows, space and the page keys would scroll the page, Tab move the focus out of the
-// game, Alt and F10 open a menu: the page takes every key it is given while the window
-// shows, a box or none.
-EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void* window) {
-    static_cast<MainWindow*>(window)->KeyDown(
-        VirtualKeyOfCode(event->code),
-        {event->shiftKey != 0, event->ctrlKey != 0, event->altKey != 0});
-    return EM_TRUE;
+// Every key-down goes to the window; the browser keeps its default for those that would
+// not take the page from the game (KeptFromTheBrowser).
+EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void* data) {
+    auto& window = *static_cast<MainWindow*>(data);
+    const Word key = VirtualKeyOfCode(event->code);
+    const bool boxShowing = window.Scene().BoxesShowing() > 0;
+    window.KeyDown(key, {event->shiftKey != 0, event->ctrlKey != 0, event->altKey != 0});
+    return KeptFromTheBrowser(boxShowing, key, event->ctrlKey != 0 || event->metaKey != 0)
+               ? EM_TRUE
+               : EM_FALSE;
+}
+
+// A gauge's name for a screen reader is what its label shows: the label right above it,
+// at the same left edge (empty where there is none).
+std::string GaugeName(const Layout& layout, const std::string& gauge) {
+    const auto bar = std::find_if(layout.ProgressBars.begin(), layout.ProgressBars.end(),
+                                  [&](const ProgressBarSpec& b) { return b.Name == gauge; });
+    if (bar == layout.ProgressBars.end()) {
+        return {};
+    }
+    const LabelSpec* nearest = nullptr;
+    for (const LabelSpec& label : layout.Labels) {
+        const int bottom = label.Bounds.Top + label.Bounds.Height;
+        if (label.Bounds.Left == bar->Bounds.Left && bottom <= bar->Bounds.Top &&
+            (nearest == nullptr || bottom > nearest->Bounds.Top + nearest->Bounds.Height)) {
+            nearest = &label;
+        }
+    }
+    return nearest != nullptr ? nearest->Caption : std::string{};
 }
 
 // From the close on, the page's keys are the browser's again.
@@ -106,13 +131,14 @@ void DecodeStoredPictures() {
     }
 }
 
-MainWindow::MainWindow(const Layout& layout, std::string title) {
+MainWindow::MainWindow(const Layout& layout, std::string title) : layout_(&layout) {
     const TRect& outer = layout.Form.Bounds;
     mj_page_make_window(layout.Form.Caption.c_str(), outer.Left, outer.Top, outer.Width,
                         outer.Height, layout.Form.FontName.c_str(), layout.Form.FontHeight);
     WindowSystem& system = *this;
     scene_ = std::make_unique<SceneWindow>(layout, system, std::move(title));
     scene_->UpdateScrollBars();
+    layout_ = nullptr;
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_FALSE, OnKeyDown);
 }
 
@@ -124,10 +150,12 @@ MainWindow::~MainWindow() {
 
 // The box's keys are the box's alone, the browser's own for its <dialog> too: the page
 // dismisses it only when the scene says so.
-void MainWindow::KeyDown(Word key, TShiftState held) {
-    if (scene_->KeyDown(key, held) == KeyOutcome::DismissesBox) {
+KeyOutcome MainWindow::KeyDown(Word key, TShiftState held) {
+    const KeyOutcome outcome = scene_->KeyDown(key, held);
+    if (outcome == KeyOutcome::DismissesBox) {
         mj_page_dismiss_box();
     }
+    return outcome;
 }
 
 bool MainWindow::StartTimer(int id, int milliseconds) {
@@ -161,8 +189,9 @@ Extent MainWindow::LoadPicture(const TImage& image) {
 
 void MainWindow::MakeGauge(const TProgressBar& bar) {
     const TRect& r = bar.BoundsRect();
-    gauges_[&bar] =
-        mj_page_make_gauge(r.Left, r.Top, r.Width, r.Height, bar.Min(), bar.Max(), bar.Position());
+    const std::string name = layout_ != nullptr ? GaugeName(*layout_, bar.Name()) : std::string{};
+    gauges_[&bar] = mj_page_make_gauge(name.c_str(), r.Left, r.Top, r.Width, r.Height, bar.Min(),
+                                       bar.Max(), bar.Position());
 }
 
 void MainWindow::MoveGauge(const TProgressBar& bar, const TRect& bounds) {

@@ -27,8 +27,8 @@ public:
     SceneWindow& Scene() { return *scene_; }
 
     // A key-down by the key's virtual-key code, the keyboard's (while the window shows, the
-    // window listens to the page's key-downs) or an on-screen key's.
-    void KeyDown(Word key, TShiftState held);
+    // window listens to the page's key-downs) or an on-screen key's: what it came to.
+    KeyOutcome KeyDown(Word key, TShiftState held);
     // Paints what has been asked for since the last paint, in one go.
     void PaintAsked();
 
@@ -60,6 +60,8 @@ private:
     void BringBoxForward() override;
     void Close() override;
 
+    // The layout, while the scene is made from it: its labels name the gauges.
+    const Layout* layout_ = nullptr;
     std::map<const TElement*, int> pictures_; // the page's number for each picture
     std::map<const TElement*, int> gauges_;   // and for each gauge
     // What waits to be painted: empty when Width or Height is 0.

@@ -2,23 +2,25 @@
 
 #include <emscripten.h>
 
-#include <cstdlib>
+#include <cstddef>
 #include <memory>
 #include <string>
 
 #include "shell/scene_window.h"
 
 // clang-format off
-// The program's own file, as the page loaded it: the loader's name for the .wasm.
-EM_JS(char*, mj_page_program_file, (), {
-    const file = (typeof wasmBinaryFile === 'string') ? wasmBinaryFile : 'monsterjagd.wasm';
-    return allocateUTF8(decodeURIComponent(file.split(/[?#]/)[0]));
+// The program's own file, as the page fetched it (shell/web/page.js): its length in UTF-8,
+// then the name itself, written to `out` with its terminating zero.
+EM_JS(int, mj_page_program_file_length, (), {
+    return lengthBytesUTF8(Module.page.programFile);
+});
+EM_JS(void, mj_page_program_file, (char* out, int size), {
+    stringToUTF8(Module.page.programFile, out, size);
 });
 EM_JS(void, mj_page_set_title, (const char* title), { document.title = UTF8ToString(title); });
 EM_JS(void, mj_page_show_start_error, (const char* title, const char* text), {
-    mjPage.startFailed(UTF8ToString(title), UTF8ToString(text));
+    Module.page.startFailed(UTF8ToString(title), UTF8ToString(text));
 });
-EM_JS(void, mj_page_keep_running, (), { runtimeKeepalivePush(); });
 // clang-format on
 
 namespace {
@@ -39,9 +41,8 @@ namespace {
 class PageStartup final : public mj::Startup {
 public:
     std::string ProgramFile() override {
-        char* file = mj_page_program_file();
-        std::string name = file;
-        std::free(file);
+        std::string name(static_cast<std::size_t>(mj_page_program_file_length()), '\0');
+        mj_page_program_file(name.data(), static_cast<int>(name.size()) + 1);
         return name;
     }
     mj::PathStyle ProgramPathStyle() override { return mj::PathStyle::Posix; }
@@ -52,8 +53,9 @@ public:
         window = std::make_unique<mj::web::MainWindow>(layout, title);
         window->AfterClose = End;
     }
-    // The page's events drive the game from here on: main returns, the program stays.
-    void RunEventLoop() override { mj_page_keep_running(); }
+    // The page's events drive the game from here on: main returns, and the program stays
+    // (the page starts it with Module.noExitRuntime) until the window's close ends it.
+    void RunEventLoop() override {}
     void ShowStartError(const mj::Box& box) override {
         mj_page_show_start_error(box.Title.c_str(), box.Text.c_str());
     }

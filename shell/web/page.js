@@ -1,29 +1,21 @@
-// The page's side of the window system (shell/web/main_window.cpp calls these as mjPage):
-// the window's frame, its canvas, gauges and scroll bars, the modal boxes and the end.
-'use strict';
+// The page's side of the window system (shell/web/main_window.cpp calls these as
+// Module.page): the window's frame, its canvas, gauges and scroll bars, the modal boxes and
+// the end. The page's one module: the loader (monsterjagd.js, after it in the document)
+// finds what it needs in `Module`, the only name the page gives the window's scope.
+import { pageTimers } from './page_timers.js';
+import { touchScreen } from './touch.js';
 
-var Module = {
-  // The program's status when it ends, for whoever looks at the page.
-  onExit: (status) => { document.body.dataset.exitStatus = String(status); },
-  // Before main the program hands its pictures to the browser's decoder, then the page has
-  // a turn, which the decoder needs on its way: the start holds the page's main thread
-  // from main to the first paint.
-  noInitialRun: true,
-  onRuntimeInitialized() {
-    Module._mj_decode_pictures();
-    setTimeout(() => Module.callMain([]), 0);
-  },
-  // The program as index.html began compiling it, before this script and the loader came in.
-  instantiateWasm(imports, done) {
-    mjProgram.then((module) => WebAssembly.instantiate(module, imports)
-      .then((instance) => done(instance, module)))
-      // A program that cannot be had is said on the page, not left as an empty one.
-      .catch((e) => mjPage.startFailed('monsterjagd', String((e && e.message) || e)));
-    return {};
-  },
-};
+// The program, fetched and compiled while the loader comes in (index.html preloads it). A
+// host that does not send it as application/wasm gets it compiled once it is all in.
+const PROGRAM = 'monsterjagd.wasm';
+const program = fetch(PROGRAM, { credentials: 'same-origin' }).then((response) => {
+  if (!response.ok) throw new Error(`${response.url}: ${response.status} ${response.statusText}`);
+  return response.headers.get('Content-Type') === 'application/wasm'
+    ? WebAssembly.compileStreaming(response)
+    : response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
+});
 
-const mjPage = (() => {
+const page = (() => {
   const $ = (id) => document.getElementById(id);
   const win = $('window');
   const client = $('client');
@@ -34,12 +26,12 @@ const mjPage = (() => {
   const boxes = document.getElementsByTagName('dialog');
   const topBox = () => boxes[boxes.length - 1];
   const bars = { h: $('hbar'), v: $('vbar') };
-  // A touch screen's bars are thicker, for a finger (shell/web/touch.js).
-  const BAR = () => Number(win.dataset.bar || 16);
-  // The window's frame as page.css draws it: its border, and its title bar's height (a touch
-  // screen's, again, for a finger).
+  // The window's frame as page.css draws it: its border, its title bar's height and its
+  // scroll bars' thickness; a touch screen's are larger, for a finger (shell/web/touch.js).
   const BORDER = 2;
-  const TITLE = () => Number(win.dataset.frame || 18);
+  const frame = { title: 18, bar: 16 };
+  const BAR = () => frame.bar;
+  const TITLE = () => frame.title;
   let fontName = 'MS Sans Serif';
   let fontHeight = 11;
   let ascent = 0;
@@ -58,9 +50,11 @@ const mjPage = (() => {
     : createImageBitmap(new Blob([bytes], { type: 'image/png' }), options));
   let waiting = null; // the paints asked for while pictures were decoding, in their order
   let queued = 0;
-  const gauges = [];
+  const gauges = []; // each gauge's <progress> and its range's start
   const state = { h: { max: 0, extent: 0, pos: 0 }, v: { max: 0, extent: 0, pos: 0 } };
-  let stored = null; // where the window belongs when the page has room
+  // Where the window belongs when the page has room: as the page's markup places it until
+  // the program makes it (the build writes the layout's place into the markup).
+  let stored = { left: parseFloat(win.style.left) || 0, top: parseFloat(win.style.top) || 0 };
   let fit = null; // where the window is fitted to the screen in place of placing it
   let shown = []; // what waits for the first frame, until it shows
   // While the program makes its window, in one go, the client area's size is what the page
@@ -68,6 +62,7 @@ const mjPage = (() => {
   // the start and again once the window is whole. From then on the page's layout says (and
   // a frame other than this one is no more than a second layout, the program told of it).
   let made = null;
+  let ended = false;
 
   const call = (name, ...args) => { Module['_' + name](...args); };
 
@@ -107,52 +102,58 @@ const mjPage = (() => {
   function wireBar(which) {
     const bar = bars[which], vertical = which === 'v' ? 1 : 0;
     const track = bar.querySelector('.track'), thumb = bar.querySelector('.thumb');
+    // A press on an arrow or the track is a step at once, whatever points: a mouse, a pen
+    // or a finger; only the primary button.
+    const pressed = (e) => {
+      if (!e.isPrimary || e.button !== 0) return false;
+      e.preventDefault();
+      return true;
+    };
     for (const arrow of bar.querySelectorAll('.arrow')) {
-      arrow.addEventListener('mousedown', (e) => {
-        e.preventDefault();
-        call('mj_scroll_lines', vertical, Number(arrow.dataset.lines));
+      arrow.addEventListener('pointerdown', (e) => {
+        if (pressed(e)) call('mj_scroll_lines', vertical, Number(arrow.dataset.lines));
       });
     }
-    track.addEventListener('mousedown', (e) => {
-      e.preventDefault();
-      if (e.target === thumb) return;
+    track.addEventListener('pointerdown', (e) => {
+      if (e.target === thumb || !pressed(e)) return;
       const r = thumb.getBoundingClientRect();
       const before = vertical ? e.clientY < r.top : e.clientX < r.left;
       call('mj_scroll_pages', vertical, before ? -1 : 1);
     });
-    // The content follows a dragged box only once it is let go. A finger drags it as the
-    // mouse does, on a window that may be shown scaled (fitted to a small screen).
-    const drag = (e, moving, letGo) => {
-      e.preventDefault();
+    // The content follows a dragged box only once it is let go, on a window that may be
+    // shown scaled (fitted to a small screen), wherever the pointer goes meanwhile.
+    thumb.addEventListener('pointerdown', (e) => {
+      if (!pressed(e)) return;
       const s = state[which];
       const { length, size } = layBar(which);
       const scale = win.getBoundingClientRect().width / win.offsetWidth || 1;
       const start = vertical ? e.clientY : e.clientX;
       const from = parseFloat(vertical ? thumb.style.top : thumb.style.left) || 0;
       let pos = s.pos;
-      const mine = (m) => m.pointerId === undefined || m.pointerId === e.pointerId;
+      const dragging = new AbortController();
+      const mine = { signal: dragging.signal };
       const move = (m) => {
-        if (!mine(m)) return;
+        if (m.pointerId !== e.pointerId) return;
         const by = ((vertical ? m.clientY : m.clientX) - start) / scale;
         const at = Math.max(0, Math.min(length - size, from + by));
         if (vertical) thumb.style.top = at + 'px'; else thumb.style.left = at + 'px';
         pos = length > size ? Math.round(at * s.max / (length - size)) : 0;
       };
       const up = (m) => {
-        if (!mine(m)) return;
-        window.removeEventListener(moving, move);
-        for (const l of letGo) window.removeEventListener(l, up);
+        if (m.pointerId !== e.pointerId) return;
+        dragging.abort();
         call('mj_scroll_along', vertical, pos);
         layBar(which);
       };
-      window.addEventListener(moving, move);
-      for (const l of letGo) window.addEventListener(l, up);
-    };
-    thumb.addEventListener('mousedown', (e) => drag(e, 'mousemove', ['mouseup']));
-    thumb.addEventListener('pointerdown', (e) => {
-      if (e.pointerType !== 'mouse') drag(e, 'pointermove', ['pointerup', 'pointercancel']);
+      window.addEventListener('pointermove', move, mine);
+      for (const l of ['pointerup', 'pointercancel']) window.addEventListener(l, up, mine);
     });
   }
+
+  // A wheel's turn in the desktops' units, a notch 120: a browser reports a notch as 3 lines
+  // or 100 pixels (and a page as a page), positive towards the content's end.
+  const NOTCH = [120 / 100, 120 / 3, 120];
+  const notches = (delta, mode) => Math.round(delta * (NOTCH[mode] ?? NOTCH[0]));
 
   return {
     makeWindow(caption, left, top, width, height, font, fontPixels) {
@@ -171,9 +172,8 @@ const mjPage = (() => {
       wireBar('v');
       client.addEventListener('wheel', (e) => {
         e.preventDefault();
-        // wheelDelta counts a notch as 120, as the desktops do; positive away from the user.
-        call('mj_wheel', -e.wheelDeltaX, -e.wheelDeltaY, e.shiftKey ? 1 : 0, e.ctrlKey ? 1 : 0,
-             e.altKey ? 1 : 0);
+        call('mj_wheel', notches(e.deltaX, e.deltaMode), notches(e.deltaY, e.deltaMode),
+             e.shiftKey ? 1 : 0, e.ctrlKey ? 1 : 0, e.altKey ? 1 : 0);
       }, { passive: false });
       $('close').addEventListener('click', () => call('mj_close_box'));
       $('maximise').addEventListener('click', () => {
@@ -227,21 +227,22 @@ const mjPage = (() => {
         if (--queued === 0) waiting = null;
       });
     },
-    makeGauge(left, top, width, height, min, max, position) {
+    // A gauge is named as its label shows it, for a screen reader.
+    makeGauge(name, left, top, width, height, min, max, position) {
       const g = document.createElement('progress');
-      g.dataset.min = String(min);
+      if (name) g.setAttribute('aria-label', name);
       g.max = Math.max(max - min, 0);
       g.value = position - min;
       client.insertBefore(g, bars.h);
-      gauges.push(g);
+      gauges.push({ g, min });
       this.moveGauge(gauges.length - 1, left, top, width, height);
       return gauges.length - 1;
     },
     moveGauge(i, left, top, width, height) {
-      const s = gauges[i].style;
+      const s = gauges[i].g.style;
       s.left = left + 'px'; s.top = top + 'px'; s.width = width + 'px'; s.height = height + 'px';
     },
-    setGauge(i, position) { gauges[i].value = position - Number(gauges[i].dataset.min); },
+    setGauge(i, position) { gauges[i].g.value = position - gauges[i].min; },
     beginPaint(left, top, width, height) {
       ctx.save();
       ctx.beginPath();
@@ -250,7 +251,6 @@ const mjPage = (() => {
     },
     endPaint() {
       ctx.restore();
-      document.body.dataset.frames = String(Number(document.body.dataset.frames || 0) + 1);
       if (shown) {
         // Two animation frames on, the first frame is on the screen.
         const now = shown;
@@ -291,8 +291,26 @@ const mjPage = (() => {
     clientWidth() { return made ? made.width : client.clientWidth; },
     clientHeight() { return made ? made.height : client.clientHeight; },
     barThickness() { return BAR(); },
-    // f(width, height) fits the window to the screen wherever it would be placed.
-    fitWith(f) { fit = f; },
+    // f(width, height) fits the window to the screen wherever it would be placed; null
+    // places it again.
+    fitWith(f) {
+      fit = f;
+      if (!win.hidden) place();
+    },
+    // The title bar's height and the scroll bars' thickness the frame is drawn with; bars
+    // of another thickness are laid out again by the program.
+    useFrame(title, bar) {
+      const again = bar !== frame.bar;
+      Object.assign(frame, { title, bar });
+      if (again && Module._mj_resized && !ended) call('mj_resized');
+    },
+    // A key-down of the on-screen keys, by its virtual-key code: nothing once the game has
+    // ended or before it has started.
+    keyDown(vk) {
+      if (ended || !Module._mj_key_down) return false;
+      call('mj_key_down', vk);
+      return true;
+    },
     placeBars(hVisible, hMax, hExtent, x, vVisible, vMax, vExtent, y) {
       if (canvas.width !== hExtent || canvas.height !== vExtent) {
         canvas.width = Math.max(hExtent, 0);
@@ -350,12 +368,16 @@ const mjPage = (() => {
     },
     // The box on top dismissed as its button dismisses it.
     dismissBox() { topBox().querySelector('.box-ok').click(); },
+    // The program's file as the page fetched it: its name gives the tab's title.
+    programFile: PROGRAM,
     bringBoxForward() { topBox().querySelector('.box-ok').focus(); },
     end() {
+      ended = true;
       win.hidden = true;
       $('over').hidden = false;
     },
     startFailed(title, text) {
+      ended = true;
       win.hidden = true;
       const over = $('over');
       over.textContent = `${title}: ${text}`;
@@ -363,6 +385,32 @@ const mjPage = (() => {
     },
   };
 })();
+
+
+// What the loader is given: the page's side of the window system and the timers, and the
+// program compiled above. Main runs once the pictures are decoding; it returns to the page,
+// whose events drive the game, and the program stays until its window's close ends it.
+globalThis.Module = {
+  page,
+  timers: pageTimers(page),
+  noInitialRun: true,
+  noExitRuntime: true,
+  // Before main the program hands its pictures to the browser's decoder, then the page has
+  // a turn, which the decoder needs on its way: the start holds the page's main thread
+  // from main to the first paint.
+  onRuntimeInitialized() {
+    Module._mj_decode_pictures();
+    setTimeout(() => Module.callMain([]), 0);
+  },
+  instantiateWasm(imports, done) {
+    program.then((module) => WebAssembly.instantiate(module, imports)
+      .then((instance) => done(instance, module)))
+      // A program that cannot be had is said on the page, not left as an empty one.
+      .catch((e) => page.startFailed('monsterjagd', String((e && e.message) || e)));
+    return {};
+  },
+};
+touchScreen(page);
 
 // The site is an app (manifest.webmanifest, the icon) and kept for play without a network
 // (sw.js) once the page has shown its first frame, in a moment the page has nothing else to
@@ -385,5 +433,5 @@ const mjPage = (() => {
       .then((kept) => { if (kept.active) return kept.update(); })
       .catch(() => {});
   };
-  mjPage.idleAfterFirstFrame(keep);
+  page.idleAfterFirstFrame(keep);
 })();

@@ -1,12 +1,10 @@
-// The page's interval timers (shell/web/main_window.cpp calls these as mjTimers, and ends
-// them with the game). A hidden tab's own timers tick once a second at most, a dedicated
-// worker's keep their periods: the worker counts the periods and only says when one has
-// passed; the tick itself runs here, on the program's thread, between the page's other
-// events, and goes to the program by the timer's id, which the program gave and looks up (a
-// stopped timer's late tick finds none).
-'use strict';
-
-const mjTimers = (() => {
+// The page's interval timers (shell/web/main_window.cpp calls these as Module.timers, and
+// ends them with the game). A hidden
+// tab's own timers tick once a second at most, a dedicated worker's keep their periods: the
+// worker counts the periods and only says when one has passed; the tick itself runs here,
+// on the program's thread, between the page's other events, and goes to the program by the
+// timer's id, which the program gave and looks up (a stopped timer's late tick finds none).
+export function pageTimers(page) {
   // The worker. After a tick it waits until the page has handled it: periods that pass
   // meanwhile are merged into the tick that waits, as a desktop's timer message is, so a
   // page that was busy gets one tick for all it missed, not a burst of them. What it returns
@@ -94,7 +92,7 @@ const mjTimers = (() => {
       return;
     }
     if (told.length === 0) {
-      if (typeof mjPage === 'object') mjPage.afterFirstFrame(makeWorker);
+      page.afterFirstFrame(makeWorker);
       setTimeout(makeWorker, NO_FRAME_MS);
     }
     told.push(message);
@@ -121,4 +119,4 @@ const mjTimers = (() => {
       }
     },
   };
-})();
+}

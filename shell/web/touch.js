@@ -1,15 +1,15 @@
 // A touch screen's side of the page: on-screen keys for the arrows and the space bar beside
 // the window, and the window fitted whole to a screen too small for it. A keyboard's page
-// (a fine pointer) gets none of it.
-'use strict';
-
-const mjTouch = (() => {
-  if (!matchMedia('(pointer: coarse)').matches) return null;
+// (a fine pointer) gets none of it, and a screen whose pointer changes (a laptop folded into
+// a tablet) gets it or loses it then.
+export function touchScreen(page) {
   const win = document.getElementById('window');
   // The keys' size, their gap and the room about them, in CSS pixels: a finger's.
   const KEY = 56, GAP = 8, MARGIN = 12, EDGE = 6;
   // How tall the frame's title bar and how thick its scroll bars show on the screen.
   const FRAME = 36, BAR = 32;
+  // And a fine pointer's (page.css).
+  const FINE = { frame: 18, bar: 16 };
   // The arrows as a keyboard lays them out, an inverted T; each key's code, from the rules'
   // key vocabulary (game/form.h), which the build fills in here.
   const VK = @MJ_KEY_CODES@;
@@ -23,24 +23,21 @@ const mjTouch = (() => {
   const ARROWS = { width: 3 * KEY + 2 * GAP, height: 2 * KEY + GAP };
   const SPACE = { wide: 2 * KEY + GAP, tall: ARROWS.height };
 
-  document.documentElement.classList.add('touch');
   const pad = document.createElement('div');
   pad.id = 'pad';
   const arrows = document.createElement('div');
   arrows.className = 'arrows';
   pad.append(arrows);
+  const codeOf = new Map(); // each key's code, by its element
   for (const k of KEYS) {
     const key = document.createElement('div');
+    codeOf.set(key, k.vk);
     key.className = `key ${k.name}`;
-    key.dataset.vk = String(k.vk);
     key.setAttribute('role', 'button');
     key.setAttribute('aria-label', k.title);
     key.textContent = k.label;
     (k.name === 'space' ? pad : arrows).append(key);
   }
-  // The keys come in once the scene shows, in a moment the page has nothing else to do:
-  // laying them out is work the first frame need not wait for.
-  mjPage.idleAfterFirstFrame(() => document.body.append(pad), { timeout: 200 });
 
   // A press is a key-down as a keyboard's; a held key repeats as Windows repeats one by
   // default, the first time after half a second, then 30 times a second. Only the latest
@@ -48,10 +45,8 @@ const mjTouch = (() => {
   const DELAY = 500, RATE = 33;
   const held = new Map(); // the key each finger holds, by its pointer's id
   let repeating = null; // { pointer, timer } of the latest key pressed while it is held
-  const ended = () => document.body.dataset.exitStatus !== undefined;
   const keyDown = (vk) => {
-    if (ended()) stopRepeating();
-    else if (Module._mj_key_down) Module._mj_key_down(vk);
+    if (!page.keyDown(vk)) stopRepeating();
   };
   function stopRepeating() {
     if (!repeating) return;
@@ -67,7 +62,7 @@ const mjTouch = (() => {
     key.setPointerCapture(e.pointerId);
     held.set(e.pointerId, key);
     key.classList.add('held');
-    const vk = Number(key.dataset.vk);
+    const vk = codeOf.get(key);
     stopRepeating();
     keyDown(vk);
     const r = { pointer: e.pointerId, timer: 0 };
@@ -84,8 +79,8 @@ const mjTouch = (() => {
   for (const type of ['pointerup', 'pointercancel', 'lostpointercapture']) {
     pad.addEventListener(type, letGo);
   }
-  // A long press opens no menu on the game.
-  document.addEventListener('contextmenu', (e) => e.preventDefault());
+  // A long press opens no menu on the game or its keys.
+  const noMenu = (e) => e.preventDefault();
 
   // The page's size, as read before the program starts, while the page has little to lay
   // out: on a phone's page reading it lays the page out, which the start would wait for.
@@ -93,7 +88,6 @@ const mjTouch = (() => {
   const measure = () => {
     Object.assign(screenSize, { width: window.innerWidth, height: window.innerHeight });
   };
-  measure();
   window.addEventListener('resize', measure);
 
   // Where the keys go and how large the window shows: below it on a tall screen, the arrows
@@ -120,7 +114,6 @@ const mjTouch = (() => {
   }
 
   const px = (n) => `${n}px`;
-  let thickness = 0;
   function fit(w = win.offsetWidth, h = win.offsetHeight) {
     if (win.hidden) return;
     const maximised = win.classList.contains('maximised');
@@ -136,23 +129,43 @@ const mjTouch = (() => {
     const snap = (v) => Math.round(v * dots) / dots;
     const frame = Math.round(FRAME / scale);
     win.style.setProperty('--frame', px(frame));
-    win.dataset.frame = String(frame);
     const bar = Math.round(BAR / scale);
     win.style.setProperty('--bar', px(bar));
-    win.dataset.bar = String(bar);
     win.style.transform = scale === 1 ? '' : `scale(${scale})`;
     if (!maximised) {
       win.style.left = px(snap(room.x + (room.width - w * scale) / 2));
       win.style.top = px(snap(room.y + (room.height - h * scale) / 2));
     }
-    win.dataset.scale = String(scale);
     // Bars of another thickness in a client area of the same size: the program lays out
     // again all the same.
-    if (bar !== thickness && thickness !== 0 && Module._mj_resized) Module._mj_resized();
-    thickness = bar;
+    page.useFrame(frame, bar);
   }
-  mjPage.fitWith(fit);
-  // A turned screen resizes the page; some browsers tell of the turn alone first.
-  window.addEventListener('orientationchange', () => { measure(); fit(); });
-  return { fit };
-})();
+
+  // The keys come in once the scene shows, in a moment the page has nothing else to do:
+  // laying them out is work the first frame need not wait for. A fine pointer takes them
+  // away again, and the window's frame and place are a desktop's.
+  let on = false;
+  function follow(coarse) {
+    if (coarse === on) return;
+    on = coarse;
+    if (coarse) {
+      measure();
+      page.idleAfterFirstFrame(() => { if (on) document.body.append(pad); }, { timeout: 200 });
+      win.addEventListener('contextmenu', noMenu);
+      pad.addEventListener('contextmenu', noMenu);
+      page.fitWith(fit);
+      return;
+    }
+    stopRepeating();
+    pad.remove();
+    win.removeEventListener('contextmenu', noMenu);
+    pad.removeEventListener('contextmenu', noMenu);
+    document.body.classList.remove('pad-below', 'pad-beside');
+    for (const name of ['--frame', '--bar', 'transform']) win.style.removeProperty(name);
+    page.useFrame(FINE.frame, FINE.bar);
+    page.fitWith(null);
+  }
+  const coarse = matchMedia('(pointer: coarse)');
+  follow(coarse.matches);
+  coarse.addEventListener('change', (e) => follow(e.matches));
+}

@@ -12,6 +12,8 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 
+const OBSERVE = fs.readFileSync(path.join(__dirname, 'observe.js'), 'utf8');
+
 // The keys the tests press: KeyboardEvent.key, .code, the Windows key code and the text a
 // key-down types.
 const KEYS = {
@@ -31,6 +33,7 @@ const KEYS = {
   Shift: { code: 'ShiftLeft', vk: 16, location: 1, modifier: 8 },
   Control: { code: 'ControlLeft', vk: 17, location: 1, modifier: 2 },
   Alt: { code: 'AltLeft', vk: 18, location: 1, modifier: 1 },
+  Meta: { code: 'MetaLeft', vk: 91, location: 1, modifier: 4 },
 };
 for (let n = 1; n <= 12; n++) KEYS[`F${n}`] = { code: `F${n}`, vk: 111 + n };
 for (let c = 65; c <= 90; c++) {
@@ -119,8 +122,8 @@ class Page {
     const autoRepeat = this.held.has(name);
     this.held.add(name);
     if (k.modifier) this.modifiers |= k.modifier;
-    // Ctrl or Alt with a key types nothing, as a desktop browser has it.
-    const text = k.text && !(this.modifiers & 3) ? k.text : undefined;
+    // Ctrl, Alt or Meta with a key types nothing, as a desktop browser has it.
+    const text = k.text && !(this.modifiers & 7) ? k.text : undefined;
     await this.send('Input.dispatchKeyEvent', {
       type: text ? 'keyDown' : 'rawKeyDown', modifiers: this.modifiers, key: k.key || name,
       code: k.code, windowsVirtualKeyCode: k.vk, nativeVirtualKeyCode: k.vk, text,
@@ -300,6 +303,8 @@ class Browser {
     const page = new Page(this, targetId, sessionId);
     await page.send('Page.enable');
     await page.send('Runtime.enable');
+    // What the driver watches on the game's page (its paints, its end) it watches from outside.
+    await page.send('Page.addScriptToEvaluateOnNewDocument', { source: OBSERVE });
     if (mobile || touch) await page.emulate({ width, height, scale, mobile, touch });
     else {
       await page.send('Emulation.setDeviceMetricsOverride', { width, height,

@@ -80,7 +80,7 @@ function outcomesAt(replay, inputs, left, vk, late = 3) {
 // Waits for the game's first frame and, on a touch screen, for the on-screen keys, which
 // come in after it.
 async function shown(page, touch) {
-  await page.waitFor(() => Number(document.body.dataset.frames || 0) > 0, undefined,
+  await page.waitFor(() => mjSeen.frames > 0, undefined,
                      'the first frame', 20000);
   if (touch) {
     await page.waitFor(() => document.querySelectorAll('#pad .key').length > 0, undefined,

@@ -50,7 +50,7 @@ run(async () => {
 
     const page = await browser.newPage();
     await page.goto(base);
-    await page.waitFor(() => Number(document.body.dataset.frames || 0) > 0, undefined,
+    await page.waitFor(() => mjSeen.frames > 0, undefined,
                        'the first frame', 20000);
     // The check wants the service worker the page registers after its first frame.
     const { installabilityErrors: errors } = await waitFor(async () => {

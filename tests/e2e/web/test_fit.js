@@ -44,10 +44,10 @@ const looks = (page) => page.evaluate(() => {
   return {
     win: rect(win),
     transform: getComputedStyle(win).transform,
-    keys: [...document.querySelectorAll('#pad .key')].map((k) => ({ vk: k.dataset.vk, ...rect(k) })),
+    keys: [...document.querySelectorAll('#pad .key')].map((k) => ({ name: k.classList[1], ...rect(k) })),
     viewport: [window.innerWidth, window.innerHeight],
     scroll: [window.scrollX, window.scrollY, visualViewport.scale],
-    bar: mjPage.barThickness(),
+    bar: Module.page.barThickness(),
     hbar: document.getElementById('hbar').offsetHeight,
     vbar: document.getElementById('vbar').offsetWidth,
   };
@@ -73,13 +73,13 @@ function faults(screen, l) {
   }
   if (!inside(l.win, l.viewport)) why.push(`the window is not whole on the screen: ${JSON.stringify(l.win)}`);
   if (scale > 1.0001) why.push(`the window is shown larger than it is: ${scale}`);
-  const vks = l.keys.map((k) => k.vk).sort().join();
-  if (vks !== '32,37,38,39,40') why.push(`the on-screen keys are ${vks}`);
+  const names = l.keys.map((k) => k.name).sort().join();
+  if (names !== 'down,left,right,space,up') why.push(`the on-screen keys are ${names}`);
   for (const k of l.keys) {
-    if (k.width < FINGER || k.height < FINGER) why.push(`key ${k.vk} is ${k.width}x${k.height}`);
-    if (overlap(k, l.win)) why.push(`key ${k.vk} is over the window`);
-    if (!inside(k, l.viewport)) why.push(`key ${k.vk} is off the screen`);
-    for (const o of l.keys) if (o !== k && overlap(k, o)) why.push(`keys ${k.vk} and ${o.vk} overlap`);
+    if (k.width < FINGER || k.height < FINGER) why.push(`key ${k.name} is ${k.width}x${k.height}`);
+    if (overlap(k, l.win)) why.push(`key ${k.name} is over the window`);
+    if (!inside(k, l.viewport)) why.push(`key ${k.name} is off the screen`);
+    for (const o of l.keys) if (o !== k && overlap(k, o)) why.push(`keys ${k.name} and ${o.name} overlap`);
   }
   // As large as fits between the keys and the screen's edges, give or take the room about
   // the keys and a scale on whole device pixels.

@@ -111,14 +111,14 @@ run(async () => {
       let lastId = 0;
       const start = (interval, tick) => {
         const id = --lastId;
-        mjTimers.start(id, interval);
+        Module.timers.start(id, interval);
         mine.set(id, tick);
         return id;
       };
       const first = await Promise.all(intervals.map((interval) => new Promise((resolve) => {
         const begin = performance.now();
         const id = start(interval, () => {
-          mjTimers.stop(id);
+          Module.timers.stop(id);
           resolve({ interval, after: performance.now() - begin });
         });
       })));
@@ -126,11 +126,11 @@ run(async () => {
       const stopped = start(intervals[0], () => { stoppedTicks++; });
       const begin = performance.now();
       while (performance.now() - begin < 5 * intervals[0]) { /* its tick falls due meanwhile */ }
-      mjTimers.stop(stopped);
+      Module.timers.stop(stopped);
       await new Promise((resolve) => {
         let n = 0;
         const witness = start(intervals[0], () => {
-          if (++n === 3) { mjTimers.stop(witness); resolve(); }
+          if (++n === 3) { Module.timers.stop(witness); resolve(); }
         });
       });
       Module._mj_tick = program;

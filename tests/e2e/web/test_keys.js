@@ -1,6 +1,7 @@
 #!/usr/bin/env node
 // Keys through the browser's input pipeline against the rules driver (`replay`), pictures
-// from screenshots: a held arrow's auto-repeats each move the figure a step; Tab and
+// from screenshots: the browser's own keys (F5, F11, F12, Ctrl or Meta held) reach the
+// rules and keep the browser's default; a held arrow's auto-repeats each move the figure a step; Tab and
 // Shift+Tab never reach the rules and keep the focus on the game; Alt alone and F10 reach
 // them like any key (and F10, given to the browser, would keep the keyboard from the game),
 // and so does Ctrl+Tab where the browser lets the page have it; and no key scrolls the page.
@@ -70,6 +71,51 @@ run(async () => {
     await page.press('F10');
     await shows(f10, 'F10 to pin the beam at the muzzle', { rect: around(f10, startState) });
 
+    // The browser's own keys stay its own, and reach the rules all the same: F5, F11, F12
+    // and Ctrl or Meta, each pressed at the start, pin the idle beam as any key does, their
+    // key-downs not prevented once the page has had them. Each key-down is told to the
+    // driver as it goes (a binding), with whether the rules asked for a paint for it: F5
+    // may reload the page (headless Chromium does in a window of its own), which a look at
+    // the scene would not survive. Where the page stays, the scene is looked at too.
+    await page.send('Runtime.addBinding', { name: 'mjTell' });
+    for (const [name, vk] of [['F5', 116], ['F11', 122], ['F12', 123], ['Control', 17], ['Meta', 91]]) {
+      await s.reload();
+      const told = page.browser.once(page.sessionId, 'Runtime.bindingCalled');
+      let navigating = false;
+      const stop = page.browser.listen(page.sessionId, 'Page.frameStartedLoading', () => { navigating = true; });
+      await page.evaluate(() => {
+        let asked = 0;
+        const soon = Module.page.soon;
+        Module.page.soon = function (f) { asked++; return soon.call(this, f); };
+        window.addEventListener('keydown', (e) => mjTell(JSON.stringify(
+          { code: e.code, prevented: e.defaultPrevented, paints: asked })));
+      });
+      await page.press(name);
+      const given = JSON.parse((await told).payload);
+      check(!given.prevented && given.paints === 1,
+            `${name} came to the page as ${JSON.stringify(given)}: want it left to the browser, the rules run`);
+      const pinned = after([vk]);
+      if (!navigating) await shows(pinned, `${name} to reach the rules`, { rect: around(pinned, startState) });
+      stop();
+    }
+    await page.send('Runtime.removeBinding', { name: 'mjTell' });
+    await s.reload();
+    await recordKeys(page);
+    await page.keyDown('Control');
+    await page.press('ArrowRight');
+    await page.keyUp('Control');
+    const stepped1 = after([17, 39]);
+    await shows(stepped1, 'Ctrl+right to step the figure', { rect: around(stepped1, startState) });
+    const ctrlKeys = await page.evaluate(() => window.mjKeys);
+    check(ctrlKeys.length === 2 && ctrlKeys.every((k) => !k.prevented),
+          `the page kept the browser's default with Ctrl held: ${JSON.stringify(ctrlKeys)}`);
+    await s.reload();
+    await recordKeys(page);
+    await page.press('F10');
+    await shows(f10, 'F10 to pin the beam again', { rect: around(f10, startState) });
+    const tenth = await page.evaluate(() => window.mjKeys);
+    check(tenth.length === 1 && tenth[0].prevented, `F10 opened the browser's menu: ${JSON.stringify(tenth)}`);
+
     // A held arrow: its first key-down and each auto-repeat move the figure one step.
     for (let n = 1; n <= 5; n++) {
       await page.keyDown('ArrowRight');
@@ -109,8 +155,8 @@ run(async () => {
     check(!same(after([9]), startState), 'Tab would change nothing on screen');
     await page.press('Tab');
     // A paint after the Tab has been handled would show a beam the rules had pinned.
-    const frames = await page.evaluate(() => Number(document.body.dataset.frames));
-    await page.waitFor((f) => Number(document.body.dataset.frames) > f, frames, 'a paint');
+    const frames = await page.evaluate(() => mjSeen.frames);
+    await page.waitFor((f) => mjSeen.frames > f, frames, 'a paint');
     await shows(startState, 'the beam to stay unpinned after Tab',
                 { rect: around(startState, after([9])) });
 
@@ -175,7 +221,8 @@ run(async () => {
     await checkHit(s, outcomesAt(controlled, reach, 9, LATE), 'Ctrl+Tab');
     check(page.errors.length === 0, `the page raised: ${page.errors}`);
     console.log('ok: auto-repeat, Tab, Shift+Tab, Ctrl+Tab, Alt and F10 as the rules have them; ' +
-                'no key scrolls the page');
+                'no key scrolls the page; F5, F11, F12, Ctrl and Meta reach the rules and keep ' +
+                "the browser's default");
   } finally {
     await s.close();
   }

@@ -48,7 +48,7 @@ run(async () => {
       const boxes = await s.boxes();
       return boxes.length === 1 && boxes[0].open;
     };
-    const ended = () => page.evaluate(() => document.body.dataset.exitStatus !== undefined);
+    const ended = () => page.evaluate(() => mjSeen.exitStatus !== undefined);
     // The window's close box under `count` boxes, the focus elsewhere in the box on top: it
     // comes back to the top box's OK, and the window stays.
     const closeUnder = async (count) => {
@@ -138,15 +138,15 @@ run(async () => {
     await closeUnder(1);
 
     await DISMISS[how](page);
-    await page.waitFor(() => document.body.dataset.exitStatus !== undefined, undefined,
+    await page.waitFor(() => mjSeen.exitStatus !== undefined, undefined,
                        'the program to end', 10000);
     const end = await page.evaluate(() => ({
-      status: document.body.dataset.exitStatus,
+      status: mjSeen.exitStatus,
       window: !document.getElementById('window').hidden,
       box: document.querySelectorAll('dialog').length > 0,
       over: document.getElementById('over').hidden ? '' : document.getElementById('over').textContent,
     }));
-    check(end.status === '0', `the program ended with status ${end.status}`);
+    check(end.status === 0, `the program ended with status ${end.status}`);
     check(!end.window && !end.box, `after the end the window (${end.window}) or box (${end.box}) shows`);
     check(/neu lädt/.test(end.over), `the page does not say that the game is over: "${end.over}"`);
     check(page.errors.length === 0, `the page raised: ${page.errors}`);

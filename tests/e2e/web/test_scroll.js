@@ -85,21 +85,26 @@ run(async () => {
     await page.clickOn(arrow('v', -1));
     await scrolledTo(await clamp([at[0] - LINE, at[1] - LINE]), 'the left and the up arrow');
 
-    // The wheel over the scene, down and then sideways: three lines a notch.
+    // The wheel over the scene, down and then sideways: three lines a notch, which a
+    // browser reports as 100 pixels (Chromium's mouse wheel) or as 3 lines; back up by a
+    // notch in lines.
     await page.evaluate(() => {
       window.mjWheels = [];
-      window.addEventListener('wheel', (e) => window.mjWheels.push([e.wheelDeltaX, e.wheelDeltaY]));
+      window.addEventListener('wheel', (e) => window.mjWheels.push([e.deltaX, e.deltaY, e.deltaMode]));
     });
     const over = await page.box('#scene');
     await page.wheel(over.x + 300, over.y + 300, 0, 100);
-    const [[, notchY]] = await page.evaluate(() => window.mjWheels);
-    check(notchY !== 0 && notchY % 120 === 0, `the wheel turned by ${notchY}`);
-    await scrolledTo(await clamp([at[0], at[1] - notchY / 120 * LINES_A_NOTCH * LINE]), 'the wheel');
+    const [down] = await page.evaluate(() => window.mjWheels);
+    check(JSON.stringify(down) === '[0,100,0]', `the wheel turned by ${down}, want a notch of 100 pixels`);
+    const notched = await clamp([at[0], at[1] + LINES_A_NOTCH * LINE]);
+    await scrolledTo(notched, 'the wheel');
+    await page.evaluate(() => document.getElementById('scene').dispatchEvent(new WheelEvent('wheel', {
+      deltaY: -3, deltaMode: WheelEvent.DOM_DELTA_LINE, bubbles: true, cancelable: true })));
+    await scrolledTo(await clamp([notched[0], notched[1] - LINES_A_NOTCH * LINE]), 'a notch of 3 lines up');
     await page.wheel(over.x + 300, over.y + 300, 100, 0);
-    const [, [notchX]] = await page.evaluate(() => window.mjWheels);
-    check(notchX !== 0 && notchX % 120 === 0, `the wheel turned sideways by ${notchX}`);
-    await scrolledTo(await clamp([at[0] - notchX / 120 * LINES_A_NOTCH * LINE, at[1]]),
-                     'the wheel sideways');
+    const [, , sideways] = await page.evaluate(() => window.mjWheels);
+    check(JSON.stringify(sideways) === '[100,0,0]', `the wheel turned sideways by ${sideways}`);
+    await scrolledTo(await clamp([at[0] + LINES_A_NOTCH * LINE, at[1]]), 'the wheel sideways');
 
     // A dragged box: the content stays until the box is let go, then goes where it was
     // dragged, here past the end of the track (side 1) and back past its start (-1).

@@ -60,7 +60,7 @@ run(async () => {
     check(forward.length === 1 && forward[0].open && forward[0].focus === 'ok',
           `the close box under the error box left ${JSON.stringify(forward)}`);
     check(await page.evaluate(() => !document.getElementById('window').hidden &&
-                                    document.body.dataset.exitStatus === undefined),
+                                    mjSeen.exitStatus === undefined),
           'the close box under the error box closed the window');
 
     // The game goes on: a key moves the figure and pins the stuck beam, even one that comes
@@ -73,14 +73,14 @@ run(async () => {
     }, TOP_BOX);
     await waitFor(async () => ({ ok: (await shows(moved)).count === 0 }),
                   `the figure at ${moved.figure}, beam ${moved.beam}`, 5000);
-    check(await page.evaluate(() => document.body.dataset.exitStatus) === undefined,
+    check(await page.evaluate(() => mjSeen.exitStatus) === undefined,
           'the game ended after the error');
 
     await page.clickOn('#close');
-    await page.waitFor(() => document.body.dataset.exitStatus !== undefined, undefined,
+    await page.waitFor(() => mjSeen.exitStatus !== undefined, undefined,
                        'the close box to end the game');
-    const status = await page.evaluate(() => document.body.dataset.exitStatus);
-    check(status === '0', `the game ended with status ${status}, want 0`);
+    const status = await page.evaluate(() => mjSeen.exitStatus);
+    check(status === 0, `the game ended with status ${status}, want 0`);
     check(page.errors.length === 0, `the page raised: ${page.errors}`);
     console.log(`ok: the error box says "${errors[0]}", the game goes on, the close box ends it with 0`);
   } finally {

@@ -96,8 +96,8 @@ const PARTS = {
     await untilKeys(page, 5, 'the held key to repeat');
     // Held, the key shows pressed, and it alone.
     const pressed = () => page.evaluate(() => [...document.querySelectorAll('#pad .key')]
-      .filter((k) => getComputedStyle(k).borderTopStyle === 'inset').map((k) => k.dataset.vk).join());
-    check(await pressed() === '39', `the keys shown pressed are "${await pressed()}", want 39`);
+      .filter((k) => getComputedStyle(k).borderTopStyle === 'inset').map((k) => k.classList[1]).join());
+    check(await pressed() === 'right', `the keys shown pressed are "${await pressed()}", want right`);
     await page.touchUp(1);
     const held = await keysGiven(page);
     await quietFor(page, 300);
@@ -256,10 +256,10 @@ const PARTS = {
         keys.every((k) => k.right <= r.x || k.x >= r.right || k.bottom <= r.y || k.y >= r.bottom);
     }, undefined, 'the maximised window to fill the room beside the keys, unscaled');
     await page.tapOn('#close');
-    await page.waitFor(() => document.body.dataset.exitStatus !== undefined, undefined,
+    await page.waitFor(() => mjSeen.exitStatus !== undefined, undefined,
                        'the program to end by the close box');
-    const status = await page.evaluate(() => document.body.dataset.exitStatus);
-    check(status === '0', `the program ended with status ${status}`);
+    const status = await page.evaluate(() => mjSeen.exitStatus);
+    check(status === 0, `the program ended with status ${status}`);
     return 'the bars, the maximise button and the close box by touch';
   },
 
@@ -282,14 +282,14 @@ const PARTS = {
     check(target.width >= 44 && target.height >= 36,
           `the box's ${how} is ${target.width}x${target.height}, too small for a finger`);
     await page.tapOn(`${TOP_BOX} ${how === 'ok' ? '.box-ok' : '.box-close'}`, 9);
-    await page.waitFor(() => document.body.dataset.exitStatus !== undefined, undefined,
+    await page.waitFor(() => mjSeen.exitStatus !== undefined, undefined,
                        'the program to end', 10000);
     const end = await page.evaluate(() => ({
-      status: document.body.dataset.exitStatus,
+      status: mjSeen.exitStatus,
       window: !document.getElementById('window').hidden,
       pad: !!document.querySelector('#pad') && getComputedStyle(document.querySelector('#pad')).display !== 'none',
     }));
-    check(end.status === '0', `the program ended with status ${end.status}`);
+    check(end.status === 0, `the program ended with status ${end.status}`);
     check(!end.window && !end.pad, `after the end the window (${end.window}) or keys (${end.pad}) show`);
     return `four lives lost by taps, the lost box's ${how} tapped, the game ended with 0`;
   },

@@ -28,10 +28,10 @@ function keepSite(folder) {
   return m[1];
 }
 
-// Which build the page's document and its style sheet came from (1 before the change).
+// Which build the page's document and its scripts came from (1 before the change).
 const builds = (page) => page.evaluate(() => ({
   document: Number((document.querySelector('meta[name=mj-build]') || { content: 1 }).content),
-  style: Number(getComputedStyle(document.documentElement).getPropertyValue('--mj-build') || 1),
+  script: Number(globalThis.mjBuild || 1),
 }));
 
 run(async () => {
@@ -55,11 +55,11 @@ run(async () => {
       return name;
     });
 
-    // The second build: another document and another style sheet.
+    // The second build: another document and another script.
     const index = path.join(live, 'index.html');
     fs.writeFileSync(index, fs.readFileSync(index, 'utf8')
       .replace('<head>', '<head>\n<meta name="mj-build" content="2">'));
-    fs.appendFileSync(path.join(live, 'page.css'), ':root { --mj-build: 2; }\n');
+    fs.appendFileSync(path.join(live, 'touch.js'), 'globalThis.mjBuild = 2;\n');
     const second = keepSite(live);
     check(second !== first, `the changed site is build ${second} as before`);
 
@@ -77,7 +77,7 @@ run(async () => {
       if (how === 'without its host') await cutHost(s.server, s.base);
       await s.reload();
       const got = await builds(page);
-      check(got.document === 2 && got.style === 2,
+      check(got.document === 2 && got.script === 2,
             `a visit ${how} after the update has ${JSON.stringify(got)}, want build 2 of both`);
     }
     check(await page.evaluate((name) => caches.has(name), other),

@@ -59,15 +59,15 @@ run(async () => {
     check((await frame()).height === 641, 'the window does not come back from its minimised state');
 
     await page.clickOn('#close');
-    await page.waitFor(() => document.body.dataset.exitStatus !== undefined, undefined,
+    await page.waitFor(() => mjSeen.exitStatus !== undefined, undefined,
                        'the close box to end the game', 5000);
     const end = await page.evaluate(() => ({
-      status: document.body.dataset.exitStatus,
+      status: mjSeen.exitStatus,
       window: !document.getElementById('window').hidden,
       box: document.querySelectorAll('dialog').length > 0,
       over: !document.getElementById('over').hidden,
     }));
-    check(end.status === '0' && !end.window && !end.box && end.over,
+    check(end.status === 0 && !end.window && !end.box && end.over,
           `after the close box: ${JSON.stringify(end)}, want status 0, no window, no box, the note`);
     check(page.errors.length === 0, `the page raised: ${page.errors}`);
     console.log('ok: moved in, maximised and back, minimised and back, closed with 0');

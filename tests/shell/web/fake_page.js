@@ -1,6 +1,7 @@
 // A page for the browser back end's tests under node: what shell/web/page.js and
-// page_timers.js give the program, written down instead of shown, with a client area and
-// timers the test sets. Loaded before the program's own script.
+// page_timers.js give the program (Module.page, Module.timers), written down instead of
+// shown, with a client area and timers the test sets. Run inside the loader, before the
+// program's own script.
 'use strict';
 
 globalThis.mjFake = {
@@ -32,18 +33,19 @@ globalThis.document = {
 };
 // A key-down on the page by its KeyboardEvent.code: whether the program kept the page's
 // default from it.
-mjFake.keyDown = (code, shift, ctrl, alt) => {
+mjFake.keyDown = (code, shift, ctrl, alt, meta) => {
   let prevented = false;
   const f = listeners.keydown;
   if (!f) return 'none';
   f({ type: 'keydown', code, key: '', location: 0, shiftKey: shift, ctrlKey: ctrl,
-      altKey: alt, metaKey: false, repeat: false, charCode: 0, keyCode: 0, which: 0,
+      altKey: alt, metaKey: meta, repeat: false, charCode: 0, keyCode: 0, which: 0,
       preventDefault() { prevented = true; } });
   return prevented;
 };
 
 const log = (name) => function (...args) { mjFake.calls.push([name, ...args]); };
-globalThis.mjPage = {
+Module.page = {
+  programFile: 'monsterjagd.wasm',
   makeWindow: log('makeWindow'),
   setFontHeight: log('setFontHeight'),
   textWidth(text) { return 6 * text.length; },
@@ -73,7 +75,7 @@ globalThis.mjPage = {
   end: log('end'),
   startFailed: log('startFailed'),
 };
-globalThis.mjTimers = {
+Module.timers = {
   start(id, interval) {
     if (mjFake.timersLeft === 0) return false;
     mjFake.timersLeft--;

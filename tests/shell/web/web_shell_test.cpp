@@ -38,13 +38,21 @@ EM_JS(int, fake_last, (const char* name, int i), {
     const found = mjFake.calls.filter((c) => c[0] === n).pop();
     return found ? Number(found[i + 1]) : -1;
 });
-EM_JS(char*, fake_title, (), { return allocateUTF8(document.title); });
+EM_JS(int, fake_title_is, (const char* title), {
+    return document.title === UTF8ToString(title) ? 1 : 0;
+});
+// Whether gauge i (in the order the page was asked to make them) is named so.
+EM_JS(int, fake_gauge_named, (int i, const char* name), {
+    const made = mjFake.calls.filter((c) => c[0] === 'makeGauge')[i];
+    return made && made[1] === UTF8ToString(name) ? 1 : 0;
+});
 // 1: the page's default kept from the key; 0: left to it; -1: no one listens.
-EM_JS(int, fake_key, (const char* code, int shift, int ctrl, int alt), {
-    const r = mjFake.keyDown(UTF8ToString(code), shift !== 0, ctrl !== 0, alt !== 0);
+EM_JS(int, fake_key, (const char* code, int shift, int ctrl, int alt, int meta), {
+    const r = mjFake.keyDown(UTF8ToString(code), shift !== 0, ctrl !== 0, alt !== 0, meta !== 0);
     return r === 'none' ? -1 : (r ? 1 : 0);
 });
 EM_JS(void, fake_run_soon, (), { mjFake.runSoon(); });
+EM_JS(void, fake_timers_left, (int n), { mjFake.timersLeft = n; });
 // How many boxes show on the page, and whether the top one is an error box.
 EM_JS(int, fake_boxes, (), { return mjFake.boxes.length; });
 EM_JS(int, fake_top_box_is_error, (), { return mjFake.boxes[mjFake.boxes.length - 1] ? 1 : 0; });
@@ -126,7 +134,7 @@ protected:
 
     // The beam's timer is one the page no longer has: the error box.
     void ShowErrorBox() {
-        ASSERT_EQ(fake_key("Space", 0, 0, 0), 1);
+        ASSERT_EQ(fake_key("Space", 0, 0, 0, 0), 1);
         ASSERT_EQ(Scene().BoxesShowing(), 1);
         ASSERT_EQ(fake_boxes(), 1);
         ASSERT_EQ(fake_top_box_is_error(), 1);
@@ -137,7 +145,7 @@ protected:
         form.ProgressBar1.SetPosition(1);
         form.Image4.SetLeft(200);
         form.Image2.SetLeft(146);
-        ASSERT_EQ(fake_key("KeyA", 0, 0, 0), 1);
+        ASSERT_NE(fake_key("KeyA", 0, 0, 0, 0), -1);
         ASSERT_EQ(Scene().BoxesShowing(), 1);
         ASSERT_EQ(fake_boxes(), 1);
         ASSERT_EQ(fake_top_box_is_error(), 0);
@@ -166,19 +174,49 @@ TEST_F(Page, StartMakesTheWindowNamesTheTabAndWaitsForThePage) {
     // The patrol's timer runs at its interval.
     EXPECT_EQ(fake_count("startTimer"), 1);
     EXPECT_EQ(fake_last("startTimer", 1), 200);
-    char* title = fake_title();
-    EXPECT_EQ(std::string(title), Scene().Title());
+    EXPECT_EQ(fake_title_is(Scene().Title().c_str()), 1);
     EXPECT_FALSE(Scene().Title().empty());
-    std::free(title);
+    // Each gauge named as its label shows it, for a screen reader.
+    EXPECT_EQ(fake_gauge_named(0, "Leben"), 1);
+    EXPECT_EQ(fake_gauge_named(1, "Munition"), 1);
+    EXPECT_EQ(fake_gauge_named(2, "Score"), 1);
 }
 
-TEST_F(Page, KeysReachTheWindowAndThePageKeepsNone) {
-    const int figureLeft = Scene().Form().Image2.Left();
-    EXPECT_EQ(fake_key("ArrowRight", 0, 0, 0), 1);
-    EXPECT_GT(Scene().Form().Image2.Left(), figureLeft);
-    // Keys the rules never see are the page's to keep as well: Tab would leave the game.
-    EXPECT_EQ(fake_key("Tab", 0, 0, 0), 1);
-    EXPECT_EQ(fake_key("Unidentified", 0, 0, 0), 1);
+// Every key reaches the window; the browser keeps its default for all but those that would
+// scroll the page, move the focus out of the game or open its menu, and keeps it for those
+// too with Ctrl or Meta held.
+TEST_F(Page, KeysReachTheWindowAndThePageKeepsOnlyWhatWouldLeaveTheGame) {
+    const struct {
+        const char* code;
+        bool ctrl, meta, kept;
+    } keys[] = {
+        {"ArrowLeft", false, false, true},     {"ArrowUp", false, false, true},
+        {"ArrowRight", false, false, true},    {"ArrowDown", false, false, true},
+        {"Space", false, false, true},         {"PageUp", false, false, true},
+        {"PageDown", false, false, true},      {"Home", false, false, true},
+        {"End", false, false, true},           {"Tab", false, false, true},
+        {"AltLeft", false, false, true},       {"AltRight", false, false, true},
+        {"F10", false, false, true},           {"F5", false, false, false},
+        {"F11", false, false, false},          {"F12", false, false, false},
+        {"KeyA", false, false, false},         {"Enter", false, false, false},
+        {"Unidentified", false, false, false}, {"ArrowDown", true, false, false},
+        {"Space", true, false, false},         {"Tab", true, false, false},
+        {"Equal", true, false, false},         {"KeyF", false, true, false},
+        {"ArrowRight", false, true, false},    {"ControlLeft", true, false, false},
+        {"MetaLeft", false, true, false},
+    };
+    fake_timers_left(100); // the beam's, for every space bar
+    for (const auto& k : keys) {
+        SCOPED_TRACE(std::string(k.code) + (k.ctrl ? " with Ctrl" : "") +
+                     (k.meta ? " with Meta" : ""));
+        EXPECT_EQ(fake_key(k.code, 0, k.ctrl, 0, k.meta), k.kept ? 1 : 0);
+    }
+    // Held or not, the arrow reaches the rules.
+    for (const bool ctrl : {false, true}) {
+        const int figureLeft = Scene().Form().Image2.Left();
+        fake_key("ArrowRight", 0, ctrl, 0, 0);
+        EXPECT_GT(Scene().Form().Image2.Left(), figureLeft);
+    }
 }
 
 // A touch screen's on-screen keys come by their virtual-key code and are decided as the
@@ -192,7 +230,7 @@ TEST_F(Page, AnOnScreenKeyIsTheKeyboardsKey) {
     for (const auto& k : keys) {
         SCOPED_TRACE(k.code);
         Start();
-        fake_key(k.code, 0, 0, 0);
+        fake_key(k.code, 0, 0, 0, 0);
         const auto& keyboard = Scene().Form();
         const int figure[] = {keyboard.Image2.Left(), keyboard.Image2.Top()};
         const int beam[] = {keyboard.Image3.Left(), keyboard.Image3.Width(),
@@ -245,7 +283,7 @@ TEST_F(Page, TheBoxTakesItsKeysAsTheShellSays) {
         const int figureLeft = FigureLeft();
         // Every key under the box is kept from the page's own defaults for its dialog; the
         // page dismisses the box when the scene says so, and reports it.
-        EXPECT_EQ(fake_key(c.code, c.shift, 0, 0), 1);
+        EXPECT_EQ(fake_key(c.code, c.shift, 0, 0, 0), 1);
         EXPECT_EQ(fake_count("dismissBox"), c.dismissed ? 1 : 0);
         EXPECT_EQ(Scene().BoxesShowing(), c.dismissed ? 0 : 1);
         EXPECT_EQ(FigureLeft(), figureLeft);
@@ -257,7 +295,7 @@ TEST_F(Page, AKeyAfterTheBoxWentByItsButtonReachesTheRules) {
     ShowErrorBox();
     fake_press_box_button();
     const int figureLeft = FigureLeft();
-    EXPECT_EQ(fake_key("ArrowRight", 0, 0, 0), 1);
+    EXPECT_EQ(fake_key("ArrowRight", 0, 0, 0, 0), 1);
     EXPECT_EQ(Scene().BoxesShowing(), 0);
     EXPECT_GT(FigureLeft(), figureLeft);
 }
@@ -282,7 +320,7 @@ TEST_F(Page, TheCloseBoxUnderABoxBringsItForward) {
         EXPECT_FALSE(Scene().Closed());
         EXPECT_EQ(Scene().BoxesShowing(), 1);
         EXPECT_EQ(fake_boxes(), 1);
-        EXPECT_EQ(fake_key("ArrowRight", 0, 0, 0), 1);
+        EXPECT_EQ(fake_key("ArrowRight", 0, 0, 0, 0), 1);
         EXPECT_EQ(FigureLeft(), figureLeft);
 
         fake_press_box_button();
@@ -294,7 +332,7 @@ TEST_F(Page, TheCloseBoxUnderABoxBringsItForward) {
         EXPECT_EQ(ended, 0); // after the handler, in a timeout
         EXPECT_EQ(fake_count("bringBoxForward"), 1);
         // A closed window listens to no more keys: the page's are the browser's again.
-        EXPECT_EQ(fake_key("ArrowRight", 0, 0, 0), -1);
+        EXPECT_EQ(fake_key("ArrowRight", 0, 0, 0, 0), -1);
     }
 }
 
@@ -310,7 +348,7 @@ TEST_F(Page, AnErrorBoxOverTheLostMessageHoldsEverythingBackUntilBothAreGone) {
     EXPECT_EQ(Scene().BoxesShowing(), 2);
     const int figureLeft = FigureLeft();
     const auto heldBack = [&](int boxes) {
-        EXPECT_EQ(fake_key("ArrowRight", 0, 0, 0), 1);
+        EXPECT_EQ(fake_key("ArrowRight", 0, 0, 0, 0), 1);
         mj_key_down(39);
         EXPECT_EQ(FigureLeft(), figureLeft);
         const int forward = fake_count("bringBoxForward");
@@ -323,7 +361,7 @@ TEST_F(Page, AnErrorBoxOverTheLostMessageHoldsEverythingBackUntilBothAreGone) {
     };
     heldBack(2);
     Scene().Form().Timer2.OnTimer = {};
-    EXPECT_EQ(fake_key("Escape", 0, 0, 0), 1);
+    EXPECT_EQ(fake_key("Escape", 0, 0, 0, 0), 1);
     EXPECT_EQ(fake_count("dismissBox"), 1);
     EXPECT_EQ(fake_top_box_is_error(), 0);
     heldBack(1);
