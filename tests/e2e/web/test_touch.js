@@ -166,6 +166,60 @@ const PARTS = {
     return 'a tap on each key, a held key, two fingers; the page stays put';
   },
 
+  // Two fingers spread apart beside the window zoom the page, as on any page; on the window
+  // or on an on-screen key they are the game's, and the page stays as it is. Each pinch on
+  // the page loaded anew, unzoomed, and looked at after the same two frames: the pinch
+  // beside, which must show, tells that they are time enough for the others' to.
+  async pinch(s) {
+    const { page } = s;
+    const PLACES = [
+      { where: 'beside the window', zooms: true },
+      { where: 'on the scene', on: '#scene' },
+      { where: 'on the up arrow', on: KEY[38], vk: 38 },
+      { where: 'on the space bar', on: KEY[32], vk: 32 },
+    ];
+    for (const { where, on, vk, zooms } of PLACES) {
+      await s.reload();
+      await recordKeys(page);
+      let at;
+      if (on) {
+        const b = await page.box(on);
+        at = [b.x + b.width / 2, b.y + b.height / 2];
+      } else {
+        // Halfway between the window and the keys below it, where the page shows nothing.
+        const [w, k] = [await page.box('#window'), await page.box('#pad .arrows')];
+        at = [w.x + w.width / 2, (w.y + w.height + k.y) / 2];
+      }
+      const [x, y] = at;
+      const under = await page.evaluate(([x, y]) => [x - 10, x + 10].map((fx) => {
+        const e = document.elementFromPoint(fx, y);
+        return e === document.body ? 'body' : e.id ? `#${e.id}` : `.${[...e.classList].join('.')}`;
+      }), at);
+      check(under.every((e) => (on ? under[0] === e && e !== 'body' : e === 'body')),
+            `the fingers ${where} are on ${under}`);
+      const zoom = await page.evaluate(() => visualViewport.scale);
+      check(zoom === 1, `${where}: the page starts zoomed by ${zoom}`);
+      // Put down 20 pixels apart, spread to 140 across, a finger a step.
+      await page.touchDown(1, x - 10, y);
+      await page.touchDown(2, x + 10, y);
+      for (let d = 5; d <= 60; d += 5) {
+        await page.touchMove(1, x - 10 - d, y);
+        await page.touchMove(2, x + 10 + d, y);
+      }
+      await page.touchUp(2);
+      await page.touchUp(1);
+      const seen = await page.evaluate(() => new Promise((r) => requestAnimationFrame(() =>
+        requestAnimationFrame(() => r([visualViewport.scale, window.scrollX, window.scrollY])))));
+      if (zooms) check(seen[0] > 1, `a pinch ${where} left the page unzoomed: ${seen}`);
+      else check(seen.join() === '1,0,0', `a pinch ${where} zoomed or scrolled the page: ${seen}`);
+      // On the scene the fingers give the rules nothing; on a key, that key's key-downs.
+      const given = (await keysGiven(page)).map(([k]) => k);
+      if (vk) check(given.length > 0 && given.every((k) => k === vk), `a pinch ${where} gave ${given}`);
+      else check(given.length === 0, `a pinch ${where} gave the key-downs ${given}`);
+    }
+    return 'a pinch zooms the page beside the window, not on it or on its keys';
+  },
+
   async hit(s) {
     const { page } = s;
     const STEPS = 25;
