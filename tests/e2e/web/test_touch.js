@@ -19,6 +19,8 @@ const { TOP_BOX, check, waitFor, statesAfter, outcomesAt, start, run } = require
 const [site, assets, replay, chromium, part] = process.argv.slice(2);
 
 const PHONE = { width: 390, height: 844, scale: 3, mobile: true, touch: true, canvas: true };
+// A laptop's screen, its pointer fine until the test makes it coarse.
+const LAPTOP = { width: 1366, height: 768, scale: 1, canvas: true };
 const FIGURE = [76, 121];
 const KEY = { 37: '#pad .left', 38: '#pad .up', 39: '#pad .right', 40: '#pad .down',
               32: '#pad .space' };
@@ -220,6 +222,63 @@ const PARTS = {
     return 'a pinch zooms the page beside the window, not on it or on its keys';
   },
 
+  // A laptop folded into a tablet: loaded with a fine pointer, the page has no keys; once
+  // the screen's pointer is coarse the keys come and a tap on one reaches the rules; fine
+  // again, they go and the window is as the desktop had it.
+  async pointer(s) {
+    const { page } = s;
+    const looks = () => page.evaluate(() => {
+      const win = document.getElementById('window');
+      const r = win.getBoundingClientRect();
+      const scene = document.getElementById('scene');
+      const client = document.getElementById('client');
+      const shown = (id, thickness) => {
+        const bar = document.getElementById(id);
+        return bar.hidden ? 0 : bar[thickness];
+      };
+      return {
+        window: [r.x, r.y, r.width, r.height],
+        transform: getComputedStyle(win).transform,
+        title: document.getElementById('titlebar').offsetHeight,
+        bar: Module.page.barThickness(),
+        scene: [scene.width, scene.height],
+        keys: document.querySelectorAll('#pad .key').length,
+        pad: [...document.body.classList].filter((c) => c.startsWith('pad-')).join(),
+        // The scene and the bars as they show fill the client area: the program laid it out
+        // with the bars the frame has.
+        filled: scene.width + shown('vbar', 'offsetWidth') === client.clientWidth &&
+                scene.height + shown('hbar', 'offsetHeight') === client.clientHeight,
+      };
+    });
+    const desktop = await looks();
+    check(desktop.keys === 0 && desktop.title === 18 && desktop.bar === 16 &&
+          desktop.transform === 'none' && desktop.filled,
+          `a fine pointer's page is ${JSON.stringify(desktop)}`);
+
+    await page.touchScreen(true);
+    await waitFor(async () => {
+      const l = await looks();
+      return { ok: l.keys === 5 && l.title > 18 && l.bar > 16 && l.filled, ...l };
+    }, 'the on-screen keys and a finger\'s frame, laid out, once the pointer is coarse');
+    const canvas = await page.evaluate(() => [document.getElementById('scene').width,
+                                              document.getElementById('scene').height]);
+    await recordKeys(page);
+    await page.tapOn(KEY[39], 1);
+    await untilKeys(page, 1, 'the tap on the right arrow');
+    const tapped = (await keysGiven(page)).map(([vk]) => vk);
+    check(tapped.join() === '39', `the tap gave ${tapped}, want 39`);
+    const want = after([39]);
+    await waitFor(() => s.look(want, { rect: around(canvas, want, after([])) }),
+                  `the tap to show the figure at ${want.figure}`);
+
+    await page.touchScreen(false);
+    await waitFor(async () => {
+      const l = await looks();
+      return { ok: JSON.stringify(l) === JSON.stringify(desktop), ...l };
+    }, `the window as the desktop had it, ${JSON.stringify(desktop)}, once the pointer is fine`);
+    return 'the keys come with a coarse pointer after the load, work, and go with a fine one';
+  },
+
   async hit(s) {
     const { page } = s;
     const STEPS = 25;
@@ -352,7 +411,7 @@ const PARTS = {
 run(async () => {
   const [name, how] = part.split('.');
   check(PARTS[name], `no part "${part}"`);
-  const s = await start({ site, assets, chromium }, PHONE);
+  const s = await start({ site, assets, chromium }, name === 'pointer' ? LAPTOP : PHONE);
   try {
     const said = await PARTS[name](s, how);
     check(s.page.errors.length === 0, `the page raised: ${s.page.errors}`);
