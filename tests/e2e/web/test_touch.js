@@ -5,6 +5,10 @@
 //               after half a second, then 30 times a second; of two fingers the latest
 //               key repeats, and once it is let go none does; the page neither scrolls,
 //               zooms nor opens a menu under the fingers.
+//   pinch       two fingers spread beside the window zoom the page; on the scene or an
+//               on-screen key they do not, and give the rules nothing but that key's.
+//   pointer     a laptop's page (a fine pointer) whose screen becomes a touch screen: the
+//               keys come and a tap reaches the rules; fine again, the desktop's window.
 //   hit         the figure stepped right by taps, the space bar tapped as the monster comes
 //               to the beam's tip: a hit in the gauges as the rules have it.
 //   lost.ok     four lives lost by taps; the lost box dismissed by a tap on its OK button
