@@ -308,15 +308,18 @@ void SceneWindow::UpdateScrollBars() {
     int rangeY = 0;
     ContentRanges(form_->Controls(), x_, y_, rangeX, rangeY);
     const Extent size = system_.ClientSizeWithoutBars();
-    // Most moves leave the ranges as they were: then the bars have nothing to do.
+    const Extent bar = system_.ScrollBarThickness();
+    // Most moves leave the ranges as they were: then the bars have nothing to do. Bars that
+    // changed their thickness (a touch screen's are a finger's) take another layout, even
+    // in a client area the same size: the page may resize it before it says the new one.
     if (barsPlaced_ && rangeX == bars_.Horizontal.Range && rangeY == bars_.Vertical.Range &&
-        size == barsPlacedFor_) {
+        size == barsPlacedFor_ && bar == barsPlacedWith_) {
         return;
     }
-    const Extent bar = system_.ScrollBarThickness();
     bars_ = LayOutScrollBars(rangeX, rangeY, size.Width, size.Height, bar.Width, bar.Height);
     barsPlaced_ = true;
     barsPlacedFor_ = size;
+    barsPlacedWith_ = bar;
 
     placingBars_ = true;
     system_.PlaceScrollBars(bars_, std::min(x_, bars_.Horizontal.Maximum()),

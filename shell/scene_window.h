@@ -221,6 +221,7 @@ private:
     ScrollState bars_;
     bool barsPlaced_ = false;
     Extent barsPlacedFor_;
+    Extent barsPlacedWith_;
     bool placingBars_ = false;
     int x_ = 0;
     int y_ = 0;

@@ -216,7 +216,12 @@ class Page {
       width, height, deviceScaleFactor: scale, mobile,
       screenOrientation: width > height ? { type: 'landscapePrimary', angle: 90 }
         : { type: 'portraitPrimary', angle: 0 } });
-    await this.send('Emulation.setTouchEmulationEnabled', { enabled: touch, maxTouchPoints: 5 });
+    await this.touchScreen(touch);
+  }
+  // A touch screen of five fingers comes or goes, the page's pointer coarse or fine with it,
+  // as when a laptop folds into a tablet and back.
+  async touchScreen(on) {
+    await this.send('Emulation.setTouchEmulationEnabled', { enabled: on, maxTouchPoints: 5 });
   }
 
   async clickOn(selector) {

@@ -93,7 +93,8 @@ public:
         calls.push_back("write " + caption + " " + Str(bounds));
     }
     Extent ClientSizeWithoutBars() override { return client; }
-    Extent ScrollBarThickness() override { return {10, 12}; }
+    Extent bar = {10, 12};
+    Extent ScrollBarThickness() override { return bar; }
     void PlaceScrollBars(const mj::ScrollState& bars, int x, int y) override {
         calls.push_back("bars " + Str(bars.Horizontal) + ", " + Str(bars.Vertical) + " at " +
                         std::to_string(x) + "," + std::to_string(y));
@@ -341,9 +342,9 @@ TEST(SceneWindow, TheWheelScrollsLinesAPageAtMostAndKeepsFractions) {
     EXPECT_EQ(wide.scene->ScrollX(), 0);
 }
 
-// The bars are placed again only when a range or the window's size changed; a window
-// grown past the content takes the scroll back.
-TEST(SceneWindow, BarsArePlacedOnlyForNewRangesOrSizesAndPullTheContentBack) {
+// The bars are placed again only when a range, the window's size or the bars' thickness
+// changed; a window grown past the content takes the scroll back.
+TEST(SceneWindow, BarsArePlacedOnlyForNewRangesSizesOrThicknessAndPullTheContentBack) {
     Window w;
     mj::TForm1& f = w.Form();
     w.system.Take();
@@ -355,6 +356,13 @@ TEST(SceneWindow, BarsArePlacedOnlyForNewRangesOrSizesAndPullTheContentBack) {
     w.scene->UpdateScrollBars();
     EXPECT_EQ(w.system.Take(),
               (std::vector<std::string>{"bars 1001/1001 hidden, 697/300 shown at 0,0"}));
+    // Thicker bars in a client area of the same size: the vertical one takes room the
+    // content needs across.
+    w.system.bar = {16, 16};
+    w.scene->UpdateScrollBars();
+    EXPECT_EQ(w.system.Take(),
+              (std::vector<std::string>{"bars 1001/995 shown, 697/284 shown at 0,0"}));
+    w.system.bar = {10, 12};
 
     w.system.client = {400, 300};
     w.scene->UpdateScrollBars();

@@ -5,6 +5,10 @@
 //               after half a second, then 30 times a second; of two fingers the latest
 //               key repeats, and once it is let go none does; the page neither scrolls,
 //               zooms nor opens a menu under the fingers.
+//   pinch       two fingers spread beside the window zoom the page; on the scene or an
+//               on-screen key they do not, and give the rules nothing but that key's.
+//   pointer     a laptop's page (a fine pointer) whose screen becomes a touch screen: the
+//               keys come and a tap reaches the rules; fine again, the desktop's window.
 //   hit         the figure stepped right by taps, the space bar tapped as the monster comes
 //               to the beam's tip: a hit in the gauges as the rules have it.
 //   lost.ok     four lives lost by taps; the lost box dismissed by a tap on its OK button
@@ -19,6 +23,8 @@ const { TOP_BOX, check, waitFor, statesAfter, outcomesAt, start, run } = require
 const [site, assets, replay, chromium, part] = process.argv.slice(2);
 
 const PHONE = { width: 390, height: 844, scale: 3, mobile: true, touch: true, canvas: true };
+// A laptop's screen, its pointer fine until the test makes it coarse.
+const LAPTOP = { width: 1366, height: 768, scale: 1, canvas: true };
 const FIGURE = [76, 121];
 const KEY = { 37: '#pad .left', 38: '#pad .up', 39: '#pad .right', 40: '#pad .down',
               32: '#pad .space' };
@@ -166,6 +172,117 @@ const PARTS = {
     return 'a tap on each key, a held key, two fingers; the page stays put';
   },
 
+  // Two fingers spread apart beside the window zoom the page, as on any page; on the window
+  // or on an on-screen key they are the game's, and the page stays as it is. Each pinch on
+  // the page loaded anew, unzoomed, and looked at after the same two frames: the pinch
+  // beside, which must show, tells that they are time enough for the others' to.
+  async pinch(s) {
+    const { page } = s;
+    const PLACES = [
+      { where: 'beside the window', zooms: true },
+      { where: 'on the scene', on: '#scene' },
+      { where: 'on the up arrow', on: KEY[38], vk: 38 },
+      { where: 'on the space bar', on: KEY[32], vk: 32 },
+    ];
+    for (const { where, on, vk, zooms } of PLACES) {
+      await s.reload();
+      await recordKeys(page);
+      let at;
+      if (on) {
+        const b = await page.box(on);
+        at = [b.x + b.width / 2, b.y + b.height / 2];
+      } else {
+        // Halfway between the window and the keys below it, where the page shows nothing.
+        const [w, k] = [await page.box('#window'), await page.box('#pad .arrows')];
+        at = [w.x + w.width / 2, (w.y + w.height + k.y) / 2];
+      }
+      const [x, y] = at;
+      const under = await page.evaluate(([x, y]) => [x - 10, x + 10].map((fx) => {
+        const e = document.elementFromPoint(fx, y);
+        return e === document.body ? 'body' : e.id ? `#${e.id}` : `.${[...e.classList].join('.')}`;
+      }), at);
+      check(under.every((e) => (on ? under[0] === e && e !== 'body' : e === 'body')),
+            `the fingers ${where} are on ${under}`);
+      const zoom = await page.evaluate(() => visualViewport.scale);
+      check(zoom === 1, `${where}: the page starts zoomed by ${zoom}`);
+      // Put down 20 pixels apart, spread to 140 across, a finger a step.
+      await page.touchDown(1, x - 10, y);
+      await page.touchDown(2, x + 10, y);
+      for (let d = 5; d <= 60; d += 5) {
+        await page.touchMove(1, x - 10 - d, y);
+        await page.touchMove(2, x + 10 + d, y);
+      }
+      await page.touchUp(2);
+      await page.touchUp(1);
+      const seen = await page.evaluate(() => new Promise((r) => requestAnimationFrame(() =>
+        requestAnimationFrame(() => r([visualViewport.scale, window.scrollX, window.scrollY])))));
+      if (zooms) check(seen[0] > 1, `a pinch ${where} left the page unzoomed: ${seen}`);
+      else check(seen.join() === '1,0,0', `a pinch ${where} zoomed or scrolled the page: ${seen}`);
+      // On the scene the fingers give the rules nothing; on a key, that key's key-downs.
+      const given = (await keysGiven(page)).map(([k]) => k);
+      if (vk) check(given.length > 0 && given.every((k) => k === vk), `a pinch ${where} gave ${given}`);
+      else check(given.length === 0, `a pinch ${where} gave the key-downs ${given}`);
+    }
+    return 'a pinch zooms the page beside the window, not on it or on its keys';
+  },
+
+  // A laptop folded into a tablet: loaded with a fine pointer, the page has no keys; once
+  // the screen's pointer is coarse the keys come and a tap on one reaches the rules; fine
+  // again, they go and the window is as the desktop had it.
+  async pointer(s) {
+    const { page } = s;
+    const looks = () => page.evaluate(() => {
+      const win = document.getElementById('window');
+      const r = win.getBoundingClientRect();
+      const scene = document.getElementById('scene');
+      const client = document.getElementById('client');
+      const shown = (id, thickness) => {
+        const bar = document.getElementById(id);
+        return bar.hidden ? 0 : bar[thickness];
+      };
+      return {
+        window: [r.x, r.y, r.width, r.height],
+        transform: getComputedStyle(win).transform,
+        title: document.getElementById('titlebar').offsetHeight,
+        bar: Module.page.barThickness(),
+        scene: [scene.width, scene.height],
+        keys: document.querySelectorAll('#pad .key').length,
+        pad: [...document.body.classList].filter((c) => c.startsWith('pad-')).join(),
+        // The scene and the bars as they show fill the client area: the program laid it out
+        // with the bars the frame has.
+        filled: scene.width + shown('vbar', 'offsetWidth') === client.clientWidth &&
+                scene.height + shown('hbar', 'offsetHeight') === client.clientHeight,
+      };
+    });
+    const desktop = await looks();
+    check(desktop.keys === 0 && desktop.title === 18 && desktop.bar === 16 &&
+          desktop.transform === 'none' && desktop.filled,
+          `a fine pointer's page is ${JSON.stringify(desktop)}`);
+
+    await page.touchScreen(true);
+    await waitFor(async () => {
+      const l = await looks();
+      return { ok: l.keys === 5 && l.title > 18 && l.bar > 16 && l.filled, ...l };
+    }, 'the on-screen keys and a finger\'s frame, laid out, once the pointer is coarse');
+    const canvas = await page.evaluate(() => [document.getElementById('scene').width,
+                                              document.getElementById('scene').height]);
+    await recordKeys(page);
+    await page.tapOn(KEY[39], 1);
+    await untilKeys(page, 1, 'the tap on the right arrow');
+    const tapped = (await keysGiven(page)).map(([vk]) => vk);
+    check(tapped.join() === '39', `the tap gave ${tapped}, want 39`);
+    const want = after([39]);
+    await waitFor(() => s.look(want, { rect: around(canvas, want, after([])) }),
+                  `the tap to show the figure at ${want.figure}`);
+
+    await page.touchScreen(false);
+    await waitFor(async () => {
+      const l = await looks();
+      return { ok: JSON.stringify(l) === JSON.stringify(desktop), ...l };
+    }, `the window as the desktop had it, ${JSON.stringify(desktop)}, once the pointer is fine`);
+    return 'the keys come with a coarse pointer after the load, work, and go with a fine one';
+  },
+
   async hit(s) {
     const { page } = s;
     const STEPS = 25;
@@ -298,7 +415,7 @@ const PARTS = {
 run(async () => {
   const [name, how] = part.split('.');
   check(PARTS[name], `no part "${part}"`);
-  const s = await start({ site, assets, chromium }, PHONE);
+  const s = await start({ site, assets, chromium }, name === 'pointer' ? LAPTOP : PHONE);
   try {
     const said = await PARTS[name](s, how);
     check(s.page.errors.length === 0, `the page raised: ${s.page.errors}`);
