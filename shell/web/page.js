@@ -1,19 +1,15 @@
 // The page's side of the window system (shell/web/main_window.cpp calls these as
 // Module.page): the window's frame, its canvas, gauges and scroll bars, the modal boxes and
 // the end. The page's one module: the loader (monsterjagd.js, after it in the document)
-// finds what it needs in `Module`, the only name the page gives the window's scope.
+// finds what it needs in `Module`, the only name the page gives the window's scope, which
+// the document's head begins with the program.
 import { pageTimers } from './page_timers.js';
 import { touchScreen } from './touch.js';
 
-// The program, fetched and compiled while the loader comes in (index.html preloads it). A
-// host that does not send it as application/wasm gets it compiled once it is all in.
-const PROGRAM = 'monsterjagd.wasm';
-const program = fetch(PROGRAM, { credentials: 'same-origin' }).then((response) => {
-  if (!response.ok) throw new Error(`${response.url}: ${response.status} ${response.statusText}`);
-  return response.headers.get('Content-Type') === 'application/wasm'
-    ? WebAssembly.compileStreaming(response)
-    : response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
-});
+// The program, fetched and compiled from the document's head while the rest arrives
+// (index.html): this module runs only once the document is parsed and its first look has
+// painted, which would begin the longest step of the start late.
+const { programFile: PROGRAM, program } = globalThis.Module;
 
 const page = (() => {
   const $ = (id) => document.getElementById(id);
@@ -387,10 +383,10 @@ const page = (() => {
 })();
 
 
-// What the loader is given: the page's side of the window system and the timers, and the
-// program compiled above. Main runs once the pictures are decoding; it returns to the page,
+// What the loader is given, beside the program the document's head compiles: the page's side
+// of the window system and the timers. Main runs once the pictures are decoding; it returns to the page,
 // whose events drive the game, and the program stays until its window's close ends it.
-globalThis.Module = {
+Object.assign(globalThis.Module, {
   page,
   timers: pageTimers(page),
   noInitialRun: true,
@@ -409,7 +405,7 @@ globalThis.Module = {
       .catch((e) => page.startFailed('monsterjagd', String((e && e.message) || e)));
     return {};
   },
-};
+});
 touchScreen(page);
 
 // The site is an app (manifest.webmanifest, the icon) and kept for play without a network

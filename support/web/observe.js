@@ -1,7 +1,8 @@
 // What a driver watches on the game's page from outside it, run in the page before any of
 // its own scripts (Page.addScriptToEvaluateOnNewDocument): the paints the program makes and
 // the status it ends with, kept in `mjSeen` of the page's window. The page gives the loader
-// its `Module` (shell/web/page.js); this script sees it given and wraps what it watches.
+// its `Module` (begun in index.html's head, filled in by shell/web/page.js); this script sees
+// it given and wraps what it watches.
 // The page itself keeps nothing for a driver.
 (() => {
   const seen = { frames: 0, exitStatus: undefined };
@@ -20,15 +21,26 @@
         seen.exitStatus = status;
         if (onExit) onExit(status);
       };
-      const { page } = module;
-      if (page && typeof page.endPaint === 'function') {
+      // The page's side comes with the Module the document's head begins or later
+      // (page.js), whichever way it is given.
+      const watch = (page) => {
+        if (!page || typeof page.endPaint !== 'function' || page.endPaint.watched) return;
         const endPaint = page.endPaint;
         page.endPaint = function (...args) {
           const r = endPaint.apply(this, args);
           seen.frames++;
           return r;
         };
-      }
+        page.endPaint.watched = true;
+      };
+      let page = module.page;
+      watch(page);
+      Object.defineProperty(module, 'page', {
+        configurable: true,
+        enumerable: true,
+        get: () => page,
+        set(p) { page = p; watch(p); },
+      });
     },
   });
 })();
