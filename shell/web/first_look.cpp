@@ -1,14 +1,15 @@
 // Writes the page as it shows before the program has run (index.html): the tab's title by
 // the title rule and the window's caption, size and place from the stored layout, the same
-// values the program gives the page once it runs, and the page's style in the document
-// itself, so the frame paints as soon as the document arrives, with nothing more to fetch,
-// and the program's first paint moves nothing.
+// values the program gives the page once it runs, and the page's style and the script that
+// fits the window to a touch screen in the document itself, so the frame paints as soon as
+// the document arrives, with nothing more to fetch, and the program's first paint moves
+// nothing.
 //
-//   first_look <index.html> <out.html> <program file> <page.css>
+//   first_look <index.html> <out.html> <program file> <page.css> <fit.js>
 //
 // The page's markup names each value as {{title}}, {{caption}}, {{left}}, {{top}},
-// {{width}}, {{height}} and {{style}}; every one must be there, and nothing else in braces
-// so.
+// {{width}}, {{height}}, {{style}} and {{fit}}; every one must be there, and nothing else in
+// braces so.
 
 #include <fstream>
 #include <iostream>
@@ -57,14 +58,24 @@ bool Read(const char* file, std::string& text) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::cerr << "usage: first_look <index.html> <out.html> <program file> <page.css>\n";
+    if (argc != 6) {
+        std::cerr
+            << "usage: first_look <index.html> <out.html> <program file> <page.css> <fit.js>\n";
         return 2;
     }
     std::string page;
     std::string style;
-    if (!Read(argv[1], page) || !Read(argv[4], style)) {
+    std::string fit;
+    if (!Read(argv[1], page) || !Read(argv[4], style) || !Read(argv[5], fit)) {
         return 1;
+    }
+    // Written into the document as they are: neither may end the element it stands in.
+    for (const auto& [text, end] : {std::pair{&style, "</style"}, std::pair{&fit, "</script"}}) {
+        if (text->find(end) != std::string::npos) {
+            std::cerr << "first_look: " << (text == &style ? argv[4] : argv[5]) << " holds " << end
+                      << '\n';
+            return 1;
+        }
     }
 
     // As the page's start has them (shell/web/page.cpp): its program's file, a path of the
@@ -80,6 +91,7 @@ int main(int argc, char** argv) {
         {"width", std::to_string(outer.Width)},
         {"height", std::to_string(outer.Height)},
         {"style", style},
+        {"fit", fit},
     };
 
     std::string out;

@@ -1,15 +1,14 @@
 // A touch screen's side of the page: on-screen keys for the arrows and the space bar beside
-// the window, and the window fitted whole to a screen too small for it. A keyboard's page
-// (a fine pointer) gets none of it, and a screen whose pointer changes (a laptop folded into
-// a tablet) gets it or loses it then.
+// the window, and the window fitted whole to a screen too small for it (fit.js) whenever
+// the window or the screen changes. A keyboard's page (a fine pointer) gets none of it, and
+// a screen whose pointer changes (a laptop folded into a tablet) gets it or loses it then.
 export function touchScreen(page) {
   const win = document.getElementById('window');
-  // The keys' size, their gap and the room about them, in CSS pixels: a finger's.
-  const KEY = 56, GAP = 8, MARGIN = 12, EDGE = 6;
-  // How tall the frame's title bar and how thick its scroll bars show on the screen.
-  const FRAME = 36, BAR = 32;
-  // And a fine pointer's (page.css).
+  // A fine pointer's frame and bars (page.css).
   const FINE = { frame: 18, bar: 16 };
+  // The window's fitting to the screen, which the document's head began before the page
+  // first painted (fit.js).
+  const fitting = globalThis.Module.fitScreen;
   // The arrows as a keyboard lays them out, an inverted T; each key's code, from the rules'
   // key vocabulary (game/form.h), which the build fills in here.
   const VK = @MJ_KEY_CODES@;
@@ -20,8 +19,6 @@ export function touchScreen(page) {
     { name: 'right', vk: VK.Right, label: '▶', title: 'Pfeil nach rechts' },
     { name: 'space', vk: VK.Space, label: 'Leertaste', title: 'Leertaste' },
   ];
-  const ARROWS = { width: 3 * KEY + 2 * GAP, height: 2 * KEY + GAP };
-  const SPACE = { wide: 2 * KEY + GAP, tall: ARROWS.height };
 
   const pad = document.createElement('div');
   pad.id = 'pad';
@@ -82,63 +79,11 @@ export function touchScreen(page) {
   // A long press opens no menu on the game or its keys.
   const noMenu = (e) => e.preventDefault();
 
-  // The page's size, as read before the program starts, while the page has little to lay
-  // out: on a phone's page reading it lays the page out, which the start would wait for.
-  const screenSize = {};
-  const measure = () => {
-    Object.assign(screenSize, { width: window.innerWidth, height: window.innerHeight });
-  };
-  window.addEventListener('resize', measure);
-
-  // Where the keys go and how large the window shows: below it on a tall screen, the arrows
-  // left of it and the space bar right of it on a wide one, whichever shows it larger; never
-  // larger than it is, and on whole device pixels where that costs it little.
-  function layout(w, h) {
-    const { width, height } = screenSize;
-    const below = { side: 'below', room: { x: 0, y: 0, width,
-                                           height: height - ARROWS.height - 2 * MARGIN } };
-    const left = ARROWS.width + 2 * MARGIN, right = SPACE.wide + 2 * MARGIN;
-    const beside = { side: 'beside', room: { x: left, y: 0, width: width - left - right, height } };
-    for (const l of [below, beside]) {
-      // The frame shows whole, a little way off the screen's edges.
-      const r = l.room;
-      Object.assign(r, { x: r.x + EDGE, y: r.y + EDGE, width: r.width - 2 * EDGE,
-                         height: r.height - 2 * EDGE });
-      l.scale = Math.max(0.05, Math.min(1, l.room.width / w, l.room.height / h));
-    }
-    const chosen = beside.scale > below.scale ? beside : below;
-    const dots = window.devicePixelRatio || 1;
-    const whole = Math.floor(chosen.scale * dots) / dots;
-    if (whole >= 0.9 * chosen.scale) chosen.scale = whole;
-    return chosen;
-  }
-
-  const px = (n) => `${n}px`;
-  function fit(w = win.offsetWidth, h = win.offsetHeight) {
-    if (win.hidden) return;
-    const maximised = win.classList.contains('maximised');
-    // The frame and bars take their thickness before the window's size is known: a window
-    // made larger or smaller by them is laid out again below.
-    let { side, room, scale } = layout(w, h);
-    const body = document.body;
-    body.classList.toggle('pad-below', side === 'below');
-    body.classList.toggle('pad-beside', side === 'beside');
-    for (const [name, v] of Object.entries(room)) body.style.setProperty(`--room-${name}`, px(v));
-    if (maximised) scale = 1;
-    const dots = window.devicePixelRatio || 1;
-    const snap = (v) => Math.round(v * dots) / dots;
-    const frame = Math.round(FRAME / scale);
-    win.style.setProperty('--frame', px(frame));
-    const bar = Math.round(BAR / scale);
-    win.style.setProperty('--bar', px(bar));
-    win.style.transform = scale === 1 ? '' : `scale(${scale})`;
-    if (!maximised) {
-      win.style.left = px(snap(room.x + (room.width - w * scale) / 2));
-      win.style.top = px(snap(room.y + (room.height - h * scale) / 2));
-    }
-    // Bars of another thickness in a client area of the same size: the program lays out
-    // again all the same.
-    page.useFrame(frame, bar);
+  // Bars of another thickness in a client area of the same size: the program lays out
+  // again all the same.
+  function fit(w, h) {
+    const fitted = fitting.fit(w, h);
+    if (fitted) page.useFrame(fitted.frame, fitted.bar);
   }
 
   // The keys come in once the scene shows, in a moment the page has nothing else to do:
@@ -149,7 +94,7 @@ export function touchScreen(page) {
     if (coarse === on) return;
     on = coarse;
     if (coarse) {
-      measure();
+      fitting.measure();
       page.idleAfterFirstFrame(() => { if (on) document.body.append(pad); }, { timeout: 200 });
       win.addEventListener('contextmenu', noMenu);
       pad.addEventListener('contextmenu', noMenu);
@@ -160,8 +105,7 @@ export function touchScreen(page) {
     pad.remove();
     win.removeEventListener('contextmenu', noMenu);
     pad.removeEventListener('contextmenu', noMenu);
-    document.body.classList.remove('pad-below', 'pad-beside');
-    for (const name of ['--frame', '--bar', 'transform']) win.style.removeProperty(name);
+    fitting.unfit();
     page.useFrame(FINE.frame, FINE.bar);
     page.fitWith(null);
   }
