@@ -85,10 +85,12 @@ class WineSession(h.Session):
         """Runs a Windows program to its end and returns its output. Not through a pipe:
         the Wine server and the desktop process a first program starts would hold the pipe
         open long after the program has ended."""
-        with tempfile.TemporaryFile(dir=self.tmp) as out:
+        # What Wine itself says (its debug channels are off) goes to a file of its own: a
+        # program that Wine ends, or a lost server, shows only there.
+        with tempfile.TemporaryFile(dir=self.tmp) as out, \
+                tempfile.TemporaryFile(dir=self.tmp) as err:
             p = subprocess.Popen(["wine", *argv], env=self.env, stdin=subprocess.DEVNULL,
-                                 stdout=out, stderr=subprocess.DEVNULL,
-                                 preexec_fn=h.die_with_test)
+                                 stdout=out, stderr=err, preexec_fn=h.die_with_test)
             try:
                 status = p.wait(timeout=timeout)
             except subprocess.TimeoutExpired:
@@ -97,8 +99,11 @@ class WineSession(h.Session):
                 raise h.TestFailure(f"wine {' '.join(argv)} still runs after {timeout} s")
             out.seek(0)
             text = out.read().decode(errors="replace")
+            err.seek(0)
+            said = err.read().decode(errors="replace")
         if status != 0:
-            raise h.TestFailure(f"wine {' '.join(argv)} failed with {status}: {text[-500:]}")
+            raise h.TestFailure(f"wine {' '.join(argv)} failed with {status}: {text[-500:]}"
+                                + (f"; its standard error: {said[-500:]}" if said else ""))
         return text
 
     def probe(self, *args):
