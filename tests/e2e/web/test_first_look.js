@@ -47,6 +47,9 @@ async function firstLook(browser, base, screen) {
   // Each screen's page fetches every file anew: one kept from the screen before would never
   // be held at its request.
   await page.send('Network.setCacheDisabled', { cacheDisabled: true });
+  // Nor may the service worker the screen before registered answer it: the program it
+  // fetches is none of this page's requests, and would never be held.
+  await page.send('Network.setBypassServiceWorker', { bypass: true });
   await page.send('Network.emulateNetworkConditions', SLOW_4G);
   // The program waits at its request until the frame has been seen; the loader comes when
   // the browser has it come, and without the program runs nothing.
